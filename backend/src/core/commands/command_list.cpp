@@ -1,0 +1,15 @@
+#include "commands/command_list.h"
+
+#include "commands/password_commands.h"
+
+namespace tessary {
+
+std::vector<CommandSpec> all_commands() {
+  std::vector<CommandSpec> table;
+  for (auto* group : {&password_commands}) {
+    for (auto& spec : group()) table.push_back(std::move(spec));
+  }
+  return table;
+}
+
+}  // namespace tessary

@@ -1,0 +1,33 @@
+// The process's settings: a copy of the environment taken at start-up plus the values loaded from
+// .env files. Every reader goes through it; loaded values never reach the real environment, so
+// child processes and libraries do not see them.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace tessary {
+
+class EnvStore {
+ public:
+  static EnvStore& instance();
+
+  // Copies the process environment. Called at the top of main, before any thread starts.
+  void seed_from_environment();
+
+  std::optional<std::string> get(const std::string& key) const;
+  // Sets the key only when it holds no value yet; returns whether it was set.
+  bool set_if_absent(const std::string& key, const std::string& value);
+  void set_override(const std::string& key, const std::string& value);
+
+  // Tests only: forget every value.
+  void clear_for_tests();
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, std::string> values_;
+};
+
+}  // namespace tessary

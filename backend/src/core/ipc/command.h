@@ -1,0 +1,32 @@
+// One entry of the command table: a name, how it runs, its arguments in reading order, its body.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app_services.h"
+#include "ipc/args.h"
+#include "json.h"
+#include "result.h"
+
+namespace tessary {
+
+using CommandResult = Result<Json>;
+
+// Inline commands answer on the thread that delivered the message; task commands run on the task
+// pool (everything that reaches the network).
+enum class RunMode { Inline, Task };
+
+// A body gets arguments already checked against the spec's list, so its readers cannot fail on
+// the listed keys.
+using CommandBody = std::function<CommandResult(const Json& args, AppServices& app)>;
+
+struct CommandSpec {
+  std::string name;
+  RunMode mode;
+  std::vector<ArgSpec> args;
+  CommandBody body;
+};
+
+}  // namespace tessary

@@ -1,0 +1,63 @@
+#include "ipc/responder.h"
+
+#include <glib.h>
+
+namespace tessary {
+
+namespace {
+
+struct Delivery {
+  Responder::Deliver deliver;
+  std::string envelope;
+};
+
+gboolean run_delivery(gpointer data) {
+  auto* d = static_cast<Delivery*>(data);
+  if (d->deliver) d->deliver(d->envelope);
+  return G_SOURCE_REMOVE;
+}
+
+void free_delivery(gpointer data) { delete static_cast<Delivery*>(data); }
+
+}  // namespace
+
+Responder::Responder(Deliver deliver) : deliver_(std::move(deliver)) {}
+
+Responder::~Responder() {
+  if (!settled_.load()) send(envelope_error("internal error: command ended without an answer"));
+}
+
+std::string Responder::envelope_ok(const Json& value) {
+  Json env = Json::object();
+  env["ok"] = true;
+  env["value"] = value;
+  return dump_json(env);
+}
+
+std::string Responder::envelope_error(const std::string& text) {
+  Json env = Json::object();
+  env["ok"] = false;
+  env["error"] = text;
+  return dump_json(env);
+}
+
+void Responder::resolve(Json value) { send(envelope_ok(value)); }
+
+void Responder::reject(std::string text) { send(envelope_error(text)); }
+
+void Responder::settle(Result<Json> result) {
+  if (result.ok()) {
+    resolve(std::move(result).value());
+  } else {
+    reject(result.error());
+  }
+}
+
+void Responder::send(std::string envelope) {
+  if (settled_.exchange(true)) return;  // the first answer wins; later ones are dropped
+  // Runs at once when called on the thread that owns the default context, else is queued there.
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_delivery,
+                             new Delivery{deliver_, std::move(envelope)}, free_delivery);
+}
+
+}  // namespace tessary

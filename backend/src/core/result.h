@@ -1,0 +1,40 @@
+// A value or a user-readable error text. Commands answer with these; no exception crosses
+// the command boundary.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace tessary {
+
+struct Error {
+  std::string text;
+};
+
+inline Error fail(std::string text) { return Error{std::move(text)}; }
+
+template <typename T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
+  Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
+
+  bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+
+  T& value() & { return std::get<0>(state_); }
+  const T& value() const& { return std::get<0>(state_); }
+  T&& value() && { return std::get<0>(std::move(state_)); }
+  const std::string& error() const { return std::get<1>(state_).text; }
+
+ private:
+  std::variant<T, Error> state_;
+};
+
+// Result of an operation that produces nothing on success.
+struct Unit {};
+using Status = Result<Unit>;
+inline Status ok_status() { return Unit{}; }
+
+}  // namespace tessary

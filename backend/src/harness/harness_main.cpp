@@ -1,0 +1,2 @@
+// TEMPORARY placeholder until the harness lands; replaced wholesale.
+int main() { return 0; }

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Sets up everything on Debian 12, builds the test configuration and runs every test.
+# Test outputs (screenshots, logs) go to test-output/.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build-test"
+export TESSARY_TEST_OUTPUT="$root/test-output"
+export TESSARY_BUILD_DIR="$build"
+mkdir -p "$TESSARY_TEST_OUTPUT"
+
+"$root/scripts/install-deps.sh" --tests
+"$root/scripts/build.sh" "$build" -DTESSARY_AUTOMATION=ON
+
+failed=()
+stage() {
+  local name="$1"; shift
+  echo "=== $name"
+  if ! "$@"; then failed+=("$name"); fi
+}
+
+stage "native unit tests" ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+stage "interface unit tests" bash -c "cd '$root/ui' && npm run --silent test:unit"
+stage "browser tests" bash -c "cd '$root/ui' && npm run --silent test:e2e"
+stage "desktop tests" "$root/tests/desktop/run.sh"
+
+if ((${#failed[@]})); then
+  echo "FAILED stages: ${failed[*]}"
+  exit 1
+fi
+echo "All test stages passed."
