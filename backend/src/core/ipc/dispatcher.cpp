@@ -1,9 +1,9 @@
 #include "ipc/dispatcher.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 
 #include "commands/command_list.h"
 #include "ipc/builtins.h"
@@ -12,15 +12,6 @@
 namespace tessary {
 
 namespace {
-
-const std::unordered_map<std::string, const CommandSpec*>& index_by_name() {
-  static const auto* index = [] {
-    auto* m = new std::unordered_map<std::string, const CommandSpec*>();
-    for (const auto& spec : command_table()) m->emplace(spec.name, &spec);
-    return m;
-  }();
-  return *index;
-}
 
 CommandResult run_body(const CommandSpec& spec, const Json& args, AppServices& app) {
   try {
@@ -40,10 +31,14 @@ const std::vector<CommandSpec>& command_table() {
 }
 
 bool dispatch_invoke_command(Request request, AppServices& app) {
-  const auto& index = index_by_name();
-  auto found = index.find(request.cmd);
-  if (found == index.end()) return false;
-  const CommandSpec& spec = *found->second;
+  return dispatch_from_table(command_table(), std::move(request), app);
+}
+
+bool dispatch_from_table(const std::vector<CommandSpec>& table, Request request, AppServices& app) {
+  // Exact, case-sensitive names: "Hash_Password" is not found.
+  auto found = std::find_if(table.begin(), table.end(), [&](const CommandSpec& s) { return s.name == request.cmd; });
+  if (found == table.end()) return false;
+  const CommandSpec& spec = *found;
 
   for (const auto& arg : spec.args) {
     if (auto checked = check_arg(request.args, spec.name, arg); !checked) {

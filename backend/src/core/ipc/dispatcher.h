@@ -17,6 +17,9 @@ const std::vector<CommandSpec>& command_table();
 // so a bad call never reaches the network); a body that throws is answered with its text.
 bool dispatch_invoke_command(Request request, AppServices& app);
 
+// The same over a given table; the table must outlive any task it starts.
+bool dispatch_from_table(const std::vector<CommandSpec>& table, Request request, AppServices& app);
+
 // Every page call goes through here: built-in calls ("plugin:…") pass the capability check and
 // go to their built-in; the program's own commands go to the dispatcher; anything else is
 // answered "Command {} not found". Each request is answered exactly once.
