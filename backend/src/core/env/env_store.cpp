@@ -1,17 +1,48 @@
-// TEMPORARY placeholder until the settings loader lands; replaced wholesale.
 #include "env/env_store.h"
 
-#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
 
 namespace tessary {
-EnvStore& EnvStore::instance() { static EnvStore s; return s; }
-void EnvStore::seed_from_environment() {}
-std::optional<std::string> EnvStore::get(const std::string& key) const {
-  const char* v = std::getenv(key.c_str());
-  if (!v) return std::nullopt;
-  return std::string(v);
+
+EnvStore& EnvStore::instance() {
+  static EnvStore store;
+  return store;
 }
-bool EnvStore::set_if_absent(const std::string&, const std::string&) { return false; }
-void EnvStore::set_override(const std::string&, const std::string&) {}
-void EnvStore::clear_for_tests() {}
+
+void EnvStore::seed_from_environment() {
+  std::lock_guard lock(mutex_);
+  if (environ == nullptr) return;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const char* text = *entry;
+    const char* eq = std::strchr(text, '=');
+    if (eq == nullptr || eq == text) continue;
+    // emplace keeps the first of duplicate names, as getenv does.
+    values_.emplace(std::string(text, eq), std::string(eq + 1));
+  }
+}
+
+std::optional<std::string> EnvStore::get(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool EnvStore::set_if_absent(const std::string& key, const std::string& value) {
+  std::lock_guard lock(mutex_);
+  return values_.emplace(key, value).second;
+}
+
+void EnvStore::set_override(const std::string& key, const std::string& value) {
+  std::lock_guard lock(mutex_);
+  values_.insert_or_assign(key, value);
+}
+
+void EnvStore::clear_for_tests() {
+  std::lock_guard lock(mutex_);
+  values_.clear();
+}
+
 }  // namespace tessary

@@ -1,6 +1,6 @@
 // The process's settings: a copy of the environment taken at start-up plus the values loaded from
 // .env files. Every reader goes through it; loaded values never reach the real environment, so
-// child processes and libraries do not see them.
+// child processes and libraries do not see them. Safe to use from any thread.
 #pragma once
 
 #include <map>
@@ -14,9 +14,11 @@ class EnvStore {
  public:
   static EnvStore& instance();
 
-  // Copies the process environment. Called at the top of main, before any thread starts.
+  // Copies the process environment; a key already held keeps its value. Called at the top of
+  // main, before any thread starts, because reading the environment races with setenv.
   void seed_from_environment();
 
+  // Nothing when the key has never been given a value (an empty value is a value).
   std::optional<std::string> get(const std::string& key) const;
   // Sets the key only when it holds no value yet; returns whether it was set.
   bool set_if_absent(const std::string& key, const std::string& value);
