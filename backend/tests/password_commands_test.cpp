@@ -8,6 +8,7 @@
 #include "app/app_config.h"
 #include "app/app_services.h"
 #include "ipc/dispatcher.h"
+#include "support/response_capture.h"
 
 namespace tessary {
 namespace {
@@ -21,13 +22,12 @@ class PasswordCommands : public ::testing::Test {
     app_.config = config.value();
   }
 
-  // With no loop owning the default main context, the responder delivers at once on this thread.
   Json call(const std::string& cmd, Json args) {
-    auto envelope = std::make_shared<std::optional<std::string>>();
-    auto responder = std::make_shared<Responder>([envelope](const std::string& text) { *envelope = text; });
-    handle_page_request(Request{cmd, std::move(args), responder}, app_);
-    EXPECT_TRUE(envelope->has_value()) << cmd << " did not answer";
-    return envelope->has_value() ? Json::parse(**envelope) : Json();
+    testing::ResponseCapture capture;
+    handle_page_request(Request{cmd, std::move(args), capture.responder()}, app_);
+    Json envelope = capture.wait();
+    EXPECT_EQ(capture.deliveries(), 1) << cmd << " did not answer exactly once";
+    return capture.deliveries() ? envelope : Json();
   }
 
   std::string hash(const std::string& password) {

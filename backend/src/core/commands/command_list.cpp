@@ -1,12 +1,13 @@
 #include "commands/command_list.h"
 
+#include "commands/backup_files.h"
 #include "commands/password_commands.h"
 
 namespace tessary {
 
 std::vector<CommandSpec> all_commands() {
   std::vector<CommandSpec> table;
-  for (auto* group : {&password_commands}) {
+  for (auto* group : {&password_commands, &backup_file_commands}) {
     for (auto& spec : group()) table.push_back(std::move(spec));
   }
   return table;

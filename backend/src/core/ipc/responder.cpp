@@ -55,9 +55,20 @@ void Responder::settle(Result<Json> result) {
 
 void Responder::send(std::string envelope) {
   if (settled_.exchange(true)) return;  // the first answer wins; later ones are dropped
-  // Runs at once when called on the thread that owns the default context, else is queued there.
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_delivery,
-                             new Delivery{deliver_, std::move(envelope)}, free_delivery);
+  auto* delivery = new Delivery{deliver_, std::move(envelope)};
+  GMainContext* main_context = g_main_context_default();
+  if (g_main_context_is_owner(main_context)) {
+    run_delivery(delivery);
+    free_delivery(delivery);
+    return;
+  }
+  // Always queued, never run on the calling thread: g_main_context_invoke would let a worker
+  // acquire an idle main context and touch UI objects from the wrong thread.
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(source, run_delivery, delivery, free_delivery);
+  g_source_attach(source, main_context);
+  g_source_unref(source);
 }
 
 }  // namespace tessary

@@ -14,8 +14,9 @@ namespace tessary {
 
 class Responder {
  public:
-  // Receives the envelope's JSON text. Always called on the main context (GLib's default
-  // context), whichever thread settled the call, so shells may touch UI objects in it.
+  // Receives the envelope's JSON text. Called at once when the settling thread owns GLib's
+  // default context, else queued to that context, so it always runs on the thread iterating the
+  // main loop and shells may touch UI objects in it.
   using Deliver = std::function<void(const std::string& envelope_json)>;
 
   explicit Responder(Deliver deliver);

@@ -1,0 +1,27 @@
+// Replacing a file so that readers see either the old content or the whole new content, never
+// a shortened file.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "result.h"
+
+namespace tessary {
+
+// Writes the bytes to a fresh temporary file in `dir` (created exclusively, so no existing file
+// or link is followed), flushes it to disk, gives it `mode` and renames it to dir/name,
+// replacing what was there. On failure the temporary file is removed, dir/name is left as it
+// was, and the error is the operating system's description of the cause.
+Status write_file_atomically(const std::filesystem::path& dir, const std::string& name, std::string_view bytes,
+                             mode_t mode = 0600);
+
+// Copies the regular file `source` to dir/name in the same way, streaming it. Fails, leaving
+// nothing behind, when the source is not a regular file or cannot be read.
+Status copy_file_atomically(const std::filesystem::path& source, const std::filesystem::path& dir,
+                            const std::string& name, mode_t mode = 0600);
+
+}  // namespace tessary
