@@ -72,6 +72,21 @@ export class SqlDatabase {
     return invokeCommand('plugin:sql|select', { db: this.path, query, values: values ?? [] });
   }
 
+  /**
+   * Runs several statements as one unit: all take effect or none. A value written
+   * `{ $lastInsertId: k }` stands for the row id inserted by the unit's statement k (0-based).
+   * `expectChanges` (or `requireChange: true`, meaning 1) makes the unit fail unless the statement
+   * changed at least that many rows; the rejection is then exactly `failText` when given.
+   * `onError: 'skip'` lets a constraint failure of that statement pass without changing anything.
+   * Rejects with one error text, "statement <k>: <why>" for a failing statement.
+   * @param {Array<{query: string, values?: unknown[], expectChanges?: number, requireChange?: boolean,
+   *   failText?: string, onError?: 'skip'}>} statements
+   * @returns {Promise<Array<{rowsAffected: number, lastInsertId: number}>>}
+   */
+  executeUnit(statements) {
+    return invokeCommand('plugin:sql|execute_batch', { db: this.path, statements });
+  }
+
   close(path) {
     return invokeCommand('plugin:sql|close', { db: path });
   }

@@ -37,3 +37,19 @@ test('SqlDatabase maps execute answers and sends empty values when none are give
   });
   assert.deepEqual(calls[2], ['plugin:sql|select', { db: 'sqlite:t.db', query: 'SELECT a FROM t', values: [] }]);
 });
+
+test('SqlDatabase.executeUnit sends the statements as one execute_batch call and answers its list', async () => {
+  const calls = [];
+  const answer = [{ rowsAffected: 1, lastInsertId: 4 }, { rowsAffected: 1, lastInsertId: 9 }];
+  const statements = [
+    { query: 'INSERT INTO fee_invoices (school_id) VALUES (?)', values: [1] },
+    { query: 'INSERT INTO fee_invoice_lines (invoice_id) VALUES (?)', values: [{ $lastInsertId: 0 }], expectChanges: 1 },
+  ];
+  await withBridge(async (cmd, args) => (calls.push([cmd, args]), answer), async () => {
+    assert.deepEqual(await new SqlDatabase('sqlite:t.db').executeUnit(statements), answer);
+  });
+  assert.deepEqual(calls, [['plugin:sql|execute_batch', { db: 'sqlite:t.db', statements }]]);
+  await withBridge(() => Promise.reject('Book not available'), async () => {
+    await assert.rejects(new SqlDatabase('sqlite:t.db').executeUnit(statements), (e) => e === 'Book not available');
+  });
+});

@@ -1,18 +1,253 @@
-// TEMPORARY placeholder until the SQL bridge lands; replaced wholesale.
 #include "sql/sql_bridge.h"
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+
+#include "ipc/args.h"
+#include "sql/connection.h"
+#include "sql/database_name.h"
+#include "sql/db_worker.h"
+#include "sql/migrator.h"
+#include "sql/sqlite_handles.h"
+#include "sql/statement_runner.h"
+#include "sql/unit_of_work.h"
 
 namespace tessary {
 
-struct SqlBridge::Impl {
-  DataDirResolver data_dir;
+namespace {
+
+constexpr const char* kCommandPrefix = "plugin:sql|";
+
+std::string not_loaded(const std::string& name) { return "database " + name + " not loaded"; }
+
+// Absent or null values mean none; anything but a list is an argument error.
+Result<Json> read_values(const Json& args, const std::string& cmd) {
+  auto found = args.find("values");
+  if (found == args.end() || found->is_null()) return Json::array();
+  return read_list(args, cmd, "values");
+}
+
+// One loaded (or loading) database. Its members other than `connection` are guarded by the
+// bridge's mutex; `connection` belongs to the worker's jobs.
+struct Database {
+  enum class State { Loading, Loaded };
+
+  std::string name;
+  State state = State::Loading;
+  std::vector<ResponderPtr> load_waiters;
+  SqliteDb connection;
+  DbWorker worker;  // last: joined before the connection goes
 };
 
-SqlBridge::SqlBridge(DataDirResolver data_dir) : impl_(new Impl{std::move(data_dir)}) {}
+}  // namespace
+
+struct SqlBridge::Impl {
+  DataDirResolver data_dir;
+  std::mutex mutex;
+  std::map<std::string, std::vector<SchemaMigration>> migrations;
+  std::set<std::string> migrated;  // names whose migrations have run in this run
+  std::map<std::string, std::unique_ptr<Database>> databases;
+  // Closed or failed databases whose workers are finishing their last jobs.
+  std::vector<std::unique_ptr<Database>> retired;
+
+  explicit Impl(DataDirResolver resolver) : data_dir(std::move(resolver)) {}
+
+  ~Impl() {
+    std::vector<std::unique_ptr<Database>> closing;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      for (auto& [name, db] : databases) {
+        Database* raw = db.get();
+        raw->worker.post([raw] { close_connection(*raw); });
+        raw->worker.finish();
+        closing.push_back(std::move(db));
+      }
+      databases.clear();
+      for (auto& db : retired) closing.push_back(std::move(db));
+      retired.clear();
+    }
+    closing.clear();  // joins every worker outside the lock: their last jobs may take it
+  }
+
+  static void close_connection(Database& db) {
+    rollback_open_transaction(db.connection.get());
+    db.connection.reset();
+  }
+
+  // Caller holds the mutex. Takes the database out of the map; it answers "not loaded" from now
+  // on and its worker ends after the jobs already queued.
+  void retire(Database* db) {
+    auto found = databases.find(db->name);
+    if (found != databases.end() && found->second.get() == db) {
+      retired.push_back(std::move(found->second));
+      databases.erase(found);
+    }
+    db->worker.finish();
+  }
+
+  // Caller holds the mutex.
+  void reap_finished() {
+    std::erase_if(retired, [](const std::unique_ptr<Database>& db) { return db->worker.finished(); });
+  }
+
+  void load(const Json& args, ResponderPtr responder) {
+    const std::string cmd = std::string(kCommandPrefix) + "load";
+    auto name = read_text(args, cmd, "db");
+    if (!name) return responder->reject(name.error());
+    auto file_name = database_file_name(name.value());
+    if (!file_name) return responder->reject(file_name.error());
+
+    std::unique_lock<std::mutex> lock(mutex);
+    reap_finished();
+    if (auto found = databases.find(name.value()); found != databases.end()) {
+      Database& db = *found->second;
+      if (db.state == Database::State::Loading) {
+        db.load_waiters.push_back(std::move(responder));  // shares the pending open and migration
+        return;
+      }
+      lock.unlock();  // a responder may answer right here, and its receiver may call us again
+      return responder->resolve(name.value());
+    }
+
+    auto db = std::make_unique<Database>();
+    db->name = name.value();
+    db->load_waiters.push_back(std::move(responder));
+    std::optional<std::vector<SchemaMigration>> to_apply;
+    if (auto registered = migrations.find(db->name); registered != migrations.end() && !migrated.count(db->name)) {
+      to_apply = registered->second;
+    }
+    Database* raw = db.get();
+    databases.emplace(db->name, std::move(db));
+    raw->worker.post([this, raw, file = file_name.value(), to_apply = std::move(to_apply)] {
+      finish_load(raw, open_and_migrate(*raw, file, to_apply));
+    });
+  }
+
+  // On the worker.
+  Status open_and_migrate(Database& db, const std::string& file_name,
+                          const std::optional<std::vector<SchemaMigration>>& to_apply) {
+    auto dir = data_dir();
+    if (!dir) return fail(dir.error());
+    auto path = database_file_path(dir.value(), file_name);
+    if (!path) return fail(path.error());
+    auto connection = open_bridge_connection(path.value());
+    if (!connection) return fail(connection.error());
+    if (to_apply) {
+      if (auto migrated_ok = apply_migrations(connection.value().get(), *to_apply); !migrated_ok) return migrated_ok;
+    }
+    db.connection = std::move(connection).value();
+    return ok_status();
+  }
+
+  // On the worker: answers every caller that waited for this load with the same outcome.
+  void finish_load(Database* db, const Status& outcome) {
+    std::vector<ResponderPtr> waiters;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      waiters = std::move(db->load_waiters);
+      db->load_waiters.clear();
+      if (outcome) {
+        db->state = Database::State::Loaded;
+        migrated.insert(db->name);
+      } else {
+        retire(db);  // the next load starts afresh
+      }
+    }
+    for (auto& waiter : waiters) {
+      if (outcome) {
+        waiter->resolve(db->name);
+      } else {
+        waiter->reject(outcome.error());
+      }
+    }
+  }
+
+  // Queues the job on the named database, or answers "not loaded".
+  void run_on(const std::string& name, ResponderPtr responder, std::function<Result<Json>(sqlite3*)> work) {
+    std::unique_lock<std::mutex> lock(mutex);
+    auto found = databases.find(name);
+    if (found == databases.end()) {
+      lock.unlock();
+      return responder->reject(not_loaded(name));
+    }
+    Database* db = found->second.get();
+    db->worker.post([db, name, responder = std::move(responder), work = std::move(work)] {
+      // A load that failed after this call was queued leaves no connection.
+      if (!db->connection) return responder->reject(not_loaded(name));
+      responder->settle(work(db->connection.get()));
+    });
+  }
+
+  void statement(const std::string& op, const Json& args, ResponderPtr responder) {
+    const std::string cmd = kCommandPrefix + op;
+    auto name = read_text(args, cmd, "db");
+    if (!name) return responder->reject(name.error());
+    auto query = read_text(args, cmd, "query");
+    if (!query) return responder->reject(query.error());
+    auto values = read_values(args, cmd);
+    if (!values) return responder->reject(values.error());
+    bool select = op == "select";
+    run_on(name.value(), std::move(responder),
+           [select, query = std::move(query).value(), values = std::move(values).value()](sqlite3* db) {
+             return select ? run_select(db, query, values) : run_execute(db, query, values);
+           });
+  }
+
+  void execute_batch(const Json& args, ResponderPtr responder) {
+    const std::string cmd = std::string(kCommandPrefix) + "execute_batch";
+    auto name = read_text(args, cmd, "db");
+    if (!name) return responder->reject(name.error());
+    auto statements = read_unit_statements(args, cmd);
+    if (!statements) return responder->reject(statements.error());
+    run_on(name.value(), std::move(responder),
+           [statements = std::move(statements).value()](sqlite3* db) { return run_unit(db, statements); });
+  }
+
+  void close(const Json& args, ResponderPtr responder) {
+    auto name = read_text(args, std::string(kCommandPrefix) + "close", "db");
+    if (!name) return responder->reject(name.error());
+    std::unique_lock<std::mutex> lock(mutex);
+    auto found = databases.find(name.value());
+    if (found == databases.end()) {
+      lock.unlock();
+      return responder->reject(not_loaded(name.value()));
+    }
+    Database* db = found->second.get();
+    db->worker.post([db, responder = std::move(responder)] {
+      close_connection(*db);
+      responder->resolve(true);
+    });
+    retire(db);
+  }
+
+  void rollback_open_transactions() {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto& [name, db] : databases) {
+      Database* raw = db.get();
+      raw->worker.post([raw] { rollback_open_transaction(raw->connection.get()); });
+    }
+  }
+};
+
+SqlBridge::SqlBridge(DataDirResolver data_dir) : impl_(std::make_unique<Impl>(std::move(data_dir))) {}
+
 SqlBridge::~SqlBridge() = default;
-void SqlBridge::register_migrations(const std::string&, std::vector<SchemaMigration>) {}
-void SqlBridge::handle(const std::string&, const Json& args, ResponderPtr responder) {
-  std::string db = args.is_object() && args.contains("db") && args["db"].is_string() ? args["db"].get<std::string>() : "";
-  responder->reject("database " + db + " not loaded");
+
+void SqlBridge::register_migrations(const std::string& db_url, std::vector<SchemaMigration> migrations) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->migrations[db_url] = std::move(migrations);
 }
+
+void SqlBridge::handle(const std::string& op, const Json& args, ResponderPtr responder) {
+  if (op == "load") return impl_->load(args, std::move(responder));
+  if (op == "execute" || op == "select") return impl_->statement(op, args, std::move(responder));
+  if (op == "execute_batch") return impl_->execute_batch(args, std::move(responder));
+  if (op == "close") return impl_->close(args, std::move(responder));
+  responder->reject("Command " + std::string(kCommandPrefix) + op + " not found");
+}
+
+void SqlBridge::rollback_open_transactions() { impl_->rollback_open_transactions(); }
 
 }  // namespace tessary

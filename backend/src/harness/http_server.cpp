@@ -1,0 +1,249 @@
+#include "harness/http_server.h"
+
+#include <glib-unix.h>
+#include <libsoup/soup.h>
+
+#include <csignal>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "assets/asset_response.h"
+#include "assets/asset_table.h"
+#include "harness/bridge_entry_js.h"
+#include "harness/bridge_guard.h"
+#include "ipc/dispatcher.h"
+#include "ipc/responder.h"
+
+namespace tessary::harness {
+
+namespace {
+
+// The harness's own answers (the entry script, bridge answers, refusals) carry the same policy
+// headers as the embedded assets.
+AssetResponse own_response(int status, std::string reason, std::string type, std::string body,
+                           const std::string& csp) {
+  AssetResponse r;
+  r.status = status;
+  r.reason = std::move(reason);
+  r.content_type = std::move(type);
+  r.body = std::move(body);
+  r.headers = {{"Content-Type", r.content_type},
+               {"Content-Security-Policy", csp},
+               {"X-Content-Type-Options", "nosniff"},
+               {"Cache-Control", "no-store"}};
+  return r;
+}
+
+void write_response(SoupServerMessage* msg, const AssetResponse& r) {
+  soup_server_message_set_status(msg, static_cast<guint>(r.status), r.reason.c_str());
+  SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
+  for (const auto& [name, value] : r.headers) {
+    if (name != "Content-Type") soup_message_headers_replace(headers, name.c_str(), value.c_str());
+  }
+  soup_server_message_set_response(msg, r.content_type.c_str(), SOUP_MEMORY_COPY, r.body.data(), r.body.size());
+}
+
+// Bridge calls whose HTTP exchange has not finished. Main context only. Each call is answered
+// exactly once: the first envelope is written, later ones and answers for a request the client
+// gave up on are dropped.
+class PendingCalls {
+ public:
+  explicit PendingCalls(std::string csp) : csp_(std::move(csp)) {}
+  ~PendingCalls() {
+    for (auto& [id, call] : calls_) g_object_unref(call.msg);
+  }
+
+  std::uint64_t add(SoupServerMessage* msg) {
+    const std::uint64_t id = next_id_++;
+    calls_.emplace(id, Call{SOUP_SERVER_MESSAGE(g_object_ref(msg))});
+    return id;
+  }
+
+  // Holds the HTTP answer back until the call's envelope comes (task commands answer later).
+  void pause_unless_answered(std::uint64_t id) {
+    auto it = calls_.find(id);
+    if (it == calls_.end() || it->second.answered) return;
+    soup_server_message_pause(it->second.msg);
+    it->second.paused = true;
+  }
+
+  void answer(std::uint64_t id, const std::string& envelope) {
+    auto it = calls_.find(id);
+    if (it == calls_.end() || it->second.answered) return;
+    Call& call = it->second;
+    call.answered = true;
+    write_response(call.msg, own_response(200, "OK", "application/json", envelope, csp_));
+    if (call.paused) soup_server_message_unpause(call.msg);
+  }
+
+  // The exchange ended: the answer was written, or the client went away.
+  void finished(SoupServerMessage* msg) {
+    for (auto it = calls_.begin(); it != calls_.end(); ++it) {
+      if (it->second.msg != msg) continue;
+      g_object_unref(it->second.msg);
+      calls_.erase(it);
+      return;
+    }
+  }
+
+  bool empty() const { return calls_.empty(); }
+
+ private:
+  struct Call {
+    SoupServerMessage* msg;
+    bool paused = false;
+    bool answered = false;
+  };
+  std::string csp_;
+  std::uint64_t next_id_ = 1;
+  std::map<std::uint64_t, Call> calls_;
+};
+
+struct HttpBridge {
+  HarnessRuntime& runtime;
+  std::string csp;
+  BridgeGuard guard;
+  GMainLoop* loop;
+  std::shared_ptr<PendingCalls> calls;
+  std::optional<int> exit_code;  // set once a command ends the program
+
+  void quit_when_idle() {
+    if (exit_code && calls->empty()) g_main_loop_quit(loop);
+  }
+};
+
+AssetResponse refused(int status, const char* reason, const std::string& csp) {
+  return own_response(status, reason, "text/plain", reason, csp);
+}
+
+void handle_bridge_call(HttpBridge& bridge, SoupServerMessage* msg) {
+  const std::string& csp = bridge.csp;
+  if (std::string_view(soup_server_message_get_method(msg)) != "POST") {
+    AssetResponse r = refused(405, "Method Not Allowed", csp);
+    r.headers.emplace_back("Allow", "POST");
+    return write_response(msg, r);
+  }
+  SoupMessageHeaders* request_headers = soup_server_message_get_request_headers(msg);
+  if (!bridge.guard.call_allowed(soup_message_headers_get_one(request_headers, "Origin"),
+                                 soup_message_headers_get_one(request_headers, kBridgeTokenHeader))) {
+    return write_response(msg, refused(403, "Forbidden", csp));
+  }
+
+  GBytes* bytes = soup_message_body_flatten(soup_server_message_get_request_body(msg));
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  Json call = Json::parse(data, data + size, nullptr, false);
+  g_bytes_unref(bytes);
+  if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
+    return write_response(msg, own_response(400, "Bad Request", "application/json",
+                                            Responder::envelope_error("invalid bridge request"), csp));
+  }
+  Json args = call.contains("args") ? call["args"] : Json::object();
+
+  const std::uint64_t id = bridge.calls->add(msg);
+  std::weak_ptr<PendingCalls> calls = bridge.calls;
+  auto responder = std::make_shared<Responder>([calls, id](const std::string& envelope) {
+    if (auto live = calls.lock()) live->answer(id, envelope);
+  });
+  handle_page_request(Request{call["cmd"].get<std::string>(), std::move(args), std::move(responder)},
+                      bridge.runtime.services());
+  bridge.calls->pause_unless_answered(id);
+}
+
+void handle_request(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer data) {
+  auto& bridge = *static_cast<HttpBridge*>(data);
+  const std::string& csp = bridge.csp;
+  SoupMessageHeaders* request_headers = soup_server_message_get_request_headers(msg);
+  if (!bridge.guard.host_allowed(soup_message_headers_get_one(request_headers, "Host"))) {
+    return write_response(msg, refused(403, "Forbidden", csp));
+  }
+  const std::string_view route = path;
+  if (route == kBridgeEndpointPath) return handle_bridge_call(bridge, msg);
+
+  const std::string_view method = soup_server_message_get_method(msg);
+  if (method != "GET" && method != "HEAD") {
+    AssetResponse r = refused(405, "Method Not Allowed", csp);
+    r.headers.emplace_back("Allow", "GET, HEAD");
+    return write_response(msg, r);
+  }
+  if (route == kBridgeEntryPath) {
+    return write_response(msg, own_response(200, "OK", "text/javascript", bridge_entry_script(), csp));
+  }
+  AssetResponse r = serve_asset(route, csp);
+  const EmbeddedAsset* asset = find_asset(route);
+  if (r.status == 200 && asset && std::string_view(asset->key) == "/index.html") {
+    r.body = with_bridge_entry(std::move(r.body), bridge.guard.token());
+  }
+  write_response(msg, r);
+}
+
+void on_exchange_end(SoupServer*, SoupServerMessage* msg, gpointer data) {
+  auto& bridge = *static_cast<HttpBridge*>(data);
+  bridge.calls->finished(msg);
+  bridge.quit_when_idle();
+}
+
+gboolean on_stop_signal(gpointer loop) {
+  g_main_loop_quit(static_cast<GMainLoop*>(loop));
+  return G_SOURCE_CONTINUE;
+}
+
+// The port the server actually listens on; 0 when it cannot be told.
+int listening_port(SoupServer* server) {
+  int port = 0;
+  GSList* uris = soup_server_get_uris(server);
+  if (uris) port = g_uri_get_port(static_cast<GUri*>(uris->data));
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  return port;
+}
+
+}  // namespace
+
+int run_http_server(HarnessRuntime& runtime, int port, std::FILE* url_out) {
+  auto token = random_token();
+  if (!token) {
+    std::fprintf(stderr, "tessary-harness: %s\n", token.error().c_str());
+    return 1;
+  }
+  SoupServer* server = soup_server_new(nullptr, nullptr);
+  GError* error = nullptr;
+  if (!soup_server_listen_local(server, static_cast<guint>(port), SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+    std::fprintf(stderr, "tessary-harness: cannot listen on 127.0.0.1:%d: %s\n", port, error->message);
+    g_error_free(error);
+    g_object_unref(server);
+    return 1;
+  }
+  const std::string authority = "127.0.0.1:" + std::to_string(listening_port(server));
+
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  const std::string csp = runtime.services().config.content_security_policy;
+  HttpBridge bridge{runtime, csp, BridgeGuard(token.value(), authority), loop,
+                    std::make_shared<PendingCalls>(csp), std::nullopt};
+  runtime.on_exit_request([&bridge, &runtime] {
+    bridge.exit_code = runtime.exit_requested();
+    bridge.quit_when_idle();
+  });
+  soup_server_add_handler(server, nullptr, handle_request, &bridge, nullptr);
+  g_signal_connect(server, "request-finished", G_CALLBACK(on_exchange_end), &bridge);
+  g_signal_connect(server, "request-aborted", G_CALLBACK(on_exchange_end), &bridge);
+  const guint term = g_unix_signal_add(SIGTERM, on_stop_signal, loop);
+  const guint interrupt = g_unix_signal_add(SIGINT, on_stop_signal, loop);
+
+  std::fprintf(url_out, "http://%s/\n", authority.c_str());
+  std::fflush(url_out);
+  g_main_loop_run(loop);
+
+  g_source_remove(term);
+  g_source_remove(interrupt);
+  runtime.on_exit_request(nullptr);
+  soup_server_disconnect(server);
+  g_signal_handlers_disconnect_by_data(server, &bridge);
+  g_object_unref(server);
+  g_main_loop_unref(loop);
+  return bridge.exit_code.value_or(0);
+}
+
+}  // namespace tessary::harness

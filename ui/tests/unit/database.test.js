@@ -1,0 +1,122 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { UI_SCHEMA_STATEMENTS } from '../../src/db/uiSchema.js';
+
+let fresh = 0;
+/** A fresh copy of the module, so each test starts without a loaded handle. */
+function importDatabase() {
+  fresh += 1;
+  return import(`../../src/db/database.js?run=${fresh}`);
+}
+
+function deferred() {
+  let resolve;
+  let reject;
+  const promise = new Promise((res, rej) => ((resolve = res), (reject = rej)));
+  return { promise, resolve, reject };
+}
+
+/**
+ * A stand-in for the native bridge: every load waits for the test to settle it; executes
+ * answer at once (or reject when `failExecute` says so).
+ */
+function fakeBridge({ failExecute = () => false } = {}) {
+  const calls = [];
+  const loads = [];
+  globalThis.__TESSARY__ = {
+    invoke(cmd, args) {
+      calls.push([cmd, args]);
+      if (cmd === 'plugin:sql|load') {
+        const d = deferred();
+        loads.push(d);
+        return d.promise;
+      }
+      if (cmd === 'plugin:sql|execute') {
+        return failExecute(args.query) ? Promise.reject('duplicate column name') : Promise.resolve([0, 0]);
+      }
+      return Promise.reject(`Command ${cmd} not found`);
+    },
+  };
+  return { calls, loads };
+}
+
+const settle = () => new Promise((resolve) => setImmediate(resolve));
+
+test('callers that arrive during the first load share one load and one run of the table statements', async (t) => {
+  t.after(() => delete globalThis.__TESSARY__);
+  const { getDatabase } = await importDatabase();
+  const bridge = fakeBridge();
+  const waiting = [getDatabase(), getDatabase(), getDatabase()];
+  await settle();
+  assert.equal(bridge.loads.length, 1);
+  assert.deepEqual(bridge.calls, [['plugin:sql|load', { db: 'sqlite:tessary.db' }]]);
+
+  bridge.loads[0].resolve('sqlite:tessary.db');
+  const handles = await Promise.all(waiting);
+  assert.ok(handles.every((h) => h === handles[0]));
+  assert.equal(handles[0].path, 'sqlite:tessary.db');
+  assert.deepEqual(
+    bridge.calls.slice(1),
+    UI_SCHEMA_STATEMENTS.map((query) => ['plugin:sql|execute', { db: 'sqlite:tessary.db', query, values: [] }]),
+  );
+
+  assert.equal(await getDatabase(), handles[0]);
+  assert.equal(bridge.calls.length, 1 + 19);
+});
+
+test('no caller gets the handle before the table statements have finished', async (t) => {
+  t.after(() => delete globalThis.__TESSARY__);
+  const { getDatabase } = await importDatabase();
+  const bridge = fakeBridge();
+  let executesWhenResolved = -1;
+  const waiting = getDatabase().then(() => {
+    executesWhenResolved = bridge.calls.filter(([cmd]) => cmd === 'plugin:sql|execute').length;
+  });
+  bridge.loads[0].resolve('sqlite:tessary.db');
+  await waiting;
+  assert.equal(executesWhenResolved, 19);
+});
+
+test('a failed load rejects every waiting caller with the bridge error and the next call loads again', async (t) => {
+  t.after(() => delete globalThis.__TESSARY__);
+  const { getDatabase } = await importDatabase();
+  const bridge = fakeBridge();
+  const error = 'migration 14 (cloud sync queue) failed: duplicate column name: last_row_sync_at';
+  const waiting = [getDatabase(), getDatabase(), getDatabase()];
+  bridge.loads[0].reject(error);
+  const outcomes = await Promise.allSettled(waiting);
+  assert.deepEqual(
+    outcomes.map((o) => [o.status, o.reason]),
+    [['rejected', error], ['rejected', error], ['rejected', error]],
+  );
+  assert.equal(bridge.calls.length, 1, 'no table statements after a failed load');
+
+  const retry = getDatabase();
+  await settle();
+  assert.equal(bridge.loads.length, 2);
+  bridge.loads[1].resolve('sqlite:tessary.db');
+  assert.equal((await retry).path, 'sqlite:tessary.db');
+});
+
+test('a caller that retries from its own failure handler starts the new load', async (t) => {
+  t.after(() => delete globalThis.__TESSARY__);
+  const { getDatabase } = await importDatabase();
+  const bridge = fakeBridge();
+  const retried = getDatabase().catch(() => getDatabase());
+  bridge.loads[0].reject('disk I/O error');
+  await settle();
+  assert.equal(bridge.loads.length, 2);
+  bridge.loads[1].resolve('sqlite:tessary.db');
+  assert.equal((await retried).path, 'sqlite:tessary.db');
+});
+
+test('failing table statements are ignored and the rest still run', async (t) => {
+  t.after(() => delete globalThis.__TESSARY__);
+  const { getDatabase } = await importDatabase();
+  const bridge = fakeBridge({ failExecute: (query) => query.startsWith('ALTER') || query.includes('fee_types (') });
+  const waiting = getDatabase();
+  bridge.loads[0].resolve('sqlite:tessary.db');
+  assert.equal((await waiting).path, 'sqlite:tessary.db');
+  assert.equal(bridge.calls.filter(([cmd]) => cmd === 'plugin:sql|execute').length, 19);
+});
