@@ -37,5 +37,17 @@ TEST(EnvStore, SeedCopiesTheEnvironmentWithoutReplacingHeldValues) {
   EXPECT_EQ(store.get("TESSARY_TEST_SEED_HELD"), "held");
 }
 
+TEST(EnvStore, ProcessEnvironmentReadsIgnoreLoadedValues) {
+  EnvStore store;
+  ::setenv("TESSARY_TEST_TRUST", "from-process", 1);
+  store.seed_from_environment();
+  ::unsetenv("TESSARY_TEST_TRUST");
+  store.set_override("TESSARY_TEST_TRUST", "from-dotenv");
+  store.set_if_absent("TESSARY_TEST_PLANTED", "from-dotenv");
+  EXPECT_EQ(store.get("TESSARY_TEST_TRUST"), "from-dotenv");
+  EXPECT_EQ(store.get_from_process_environment("TESSARY_TEST_TRUST"), "from-process");
+  EXPECT_EQ(store.get_from_process_environment("TESSARY_TEST_PLANTED"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace tessary

@@ -20,16 +20,21 @@ class EnvStore {
 
   // Nothing when the key has never been given a value (an empty value is a value).
   std::optional<std::string> get(const std::string& key) const;
+  // Only what the process was started with, never a value from a .env file. Used for settings a
+  // planted .env must not change, such as which certificate authorities to trust.
+  std::optional<std::string> get_from_process_environment(const std::string& key) const;
   // Sets the key only when it holds no value yet; returns whether it was set.
   bool set_if_absent(const std::string& key, const std::string& value);
   void set_override(const std::string& key, const std::string& value);
 
-  // Tests only: forget every value.
+  // Tests only: forget every value; give the key a value as if the process had been started with it.
   void clear_for_tests();
+  void set_process_value_for_tests(const std::string& key, const std::string& value);
 
  private:
   mutable std::mutex mutex_;
   std::map<std::string, std::string> values_;
+  std::map<std::string, std::string> process_values_;
 };
 
 }  // namespace tessary

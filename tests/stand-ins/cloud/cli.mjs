@@ -1,0 +1,53 @@
+// Runs the cloud stand-in as its own process, for tests that are not written in JavaScript.
+//
+//   node tests/stand-ins/cloud/cli.mjs [--port N] [--anon-key K] [--service-key K]
+//                                      [--log FILE] [--rules FILE] [--dir DIR]
+//
+// Prints one JSON line once it listens: {"url", "port", "caFile", "anonKey", "serviceKey"}, then
+// serves until its standard input closes (so it ends with the test that started it) or it
+// receives SIGTERM or SIGINT. Requests are appended to the --log file as JSON lines; the --rules
+// file holds a JSON array of fault rules (see server.mjs), read again on every request.
+import { parseArgs } from 'node:util';
+
+import { startCloudStandIn } from './server.mjs';
+
+const { values } = parseArgs({
+  options: {
+    port: { type: 'string' },
+    'anon-key': { type: 'string' },
+    'service-key': { type: 'string' },
+    log: { type: 'string' },
+    rules: { type: 'string' },
+    dir: { type: 'string' },
+  },
+});
+
+const cloud = await startCloudStandIn({
+  port: values.port ? Number(values.port) : 0,
+  anonKey: values['anon-key'],
+  serviceKey: values['service-key'],
+  logFile: values.log,
+  rulesFile: values.rules,
+  dir: values.dir,
+});
+
+process.stdout.write(JSON.stringify({
+  url: cloud.url,
+  port: cloud.port,
+  caFile: cloud.caFile,
+  anonKey: cloud.anonKey,
+  serviceKey: cloud.serviceKey,
+}) + '\n');
+
+let stopping = false;
+async function shutdown() {
+  if (stopping) return;
+  stopping = true;
+  await cloud.stop();
+  process.exit(0);
+}
+process.stdin.on('end', shutdown);
+process.stdin.on('close', shutdown);
+process.stdin.resume();
+process.on('SIGTERM', shutdown);
+process.on('SIGINT', shutdown);

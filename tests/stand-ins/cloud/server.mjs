@@ -1,0 +1,215 @@
+// A test stand-in for the school's cloud project: HTTPS on 127.0.0.1 with a certificate from a
+// throw-away test CA, the REST interface of postgrest.mjs over a real PostgreSQL engine, a log of
+// every request exactly as received, and injectable faults.
+//
+//   const cloud = await startCloudStandIn();
+//   cloud.url            "https://127.0.0.1:<port>" (write it as SUPABASE_URL)
+//   cloud.caFile         the test CA (hand it to the program as SSL_CERT_FILE)
+//   cloud.anonKey, cloud.serviceKey
+//   cloud.log()          every request so far: {time, method, target, httpVersion, headers, body, bodyBase64}
+//                        `target` is the raw request target, `headers` the raw [name, value] pairs in order
+//   cloud.clearLog()
+//   cloud.failRoute(rule) inject a fault (below); cloud.clearFaults()
+//   cloud.sql(text, params) query the tables directly, as their owner; cloud.exec(script) runs
+//                        several statements the same way
+//   await cloud.ready()  start the database now rather than on the first REST request
+//   await cloud.stop()
+//
+// A fault rule: {method?, path?, times?, delayMs?, status?, body?, headers?, truncate?, redirect?}
+//   method   only requests with this method (any when absent)
+//   path     the request path without its query; a trailing "*" matches a prefix (any when absent)
+//   times    how many matching requests it applies to (unlimited when absent)
+//   delayMs  wait this long before answering
+//   status, body, headers   answer this instead of the REST interface's answer
+//   bodyBase64  the answer's body as Base64 (for bytes that are not UTF-8), in place of body
+//   truncate declare a Content-Length `truncate` bytes longer than the body sent, then close
+//   redirect {status: 301|302|307|308, location}
+// Rules are checked in the order added; the first match applies. Besides the rules given here,
+// `rulesFile` names a JSON file holding an array of rules that is read again on every request, so
+// a process that did not start the stand-in (a native test) can change them.
+//
+// Also served, for tests of redirect limits: GET /r/<n> redirects (302) to /r/<n-1>; /r/0
+// answers 200 "redirect chain end".
+import { appendFileSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import https from 'node:https';
+import os from 'node:os';
+import path from 'node:path';
+
+import { PostgrestEmulator } from './postgrest.mjs';
+import { makeTestCa } from './test-ca.mjs';
+
+const REST_PREFIX = '/rest/v1/';
+
+function matches(rule, method, pathname) {
+  if (rule.method && rule.method.toUpperCase() !== method) return false;
+  if (rule.path) {
+    if (rule.path.endsWith('*')) return pathname.startsWith(rule.path.slice(0, -1));
+    return pathname === rule.path;
+  }
+  return true;
+}
+
+// The file's rules, each with an id that changes whenever the file is replaced or rewritten.
+function readRulesFile(file) {
+  if (!file) return [];
+  try {
+    const { ino, mtimeMs } = statSync(file);
+    const rules = JSON.parse(readFileSync(file, 'utf8'));
+    return Array.isArray(rules) ? rules.map((rule, i) => [`file:${ino}:${mtimeMs}:${i}`, rule]) : [];
+  } catch {
+    return [];
+  }
+}
+
+function readBody(req) {
+  return new Promise((resolve, reject) => {
+    const chunks = [];
+    req.on('data', (chunk) => chunks.push(chunk));
+    req.on('end', () => resolve(Buffer.concat(chunks)));
+    req.on('error', reject);
+  });
+}
+
+/**
+ * @param {{port?: number, anonKey?: string, serviceKey?: string, logFile?: string, rulesFile?: string, dir?: string}} [options]
+ */
+export async function startCloudStandIn(options = {}) {
+  const ownDir = !options.dir;
+  const dir = options.dir ?? mkdtempSync(path.join(os.tmpdir(), 'tessary-cloud-standin-'));
+  const tls = makeTestCa(dir);
+  const anonKey = options.anonKey ?? 'test-anon-key-0123456789';
+  const serviceKey = options.serviceKey ?? 'test-service-role-key-0123456789';
+  const rest = new PostgrestEmulator({ anonKey, serviceKey });
+  const entries = [];
+  const rules = [];
+  let ruleSerial = 0;
+  const timers = new Set();
+
+  const sleep = (ms) => new Promise((resolve) => {
+    const timer = setTimeout(() => { timers.delete(timer); resolve(); }, ms);
+    timers.add(timer);
+  });
+
+  // How often each rule has applied; replacing the rules file starts its counts afresh.
+  const used = new Map();
+
+  function takeRule(method, pathname) {
+    for (const [id, rule] of [...rules, ...readRulesFile(options.rulesFile)]) {
+      if (!matches(rule, method, pathname)) continue;
+      const count = used.get(id) ?? 0;
+      if (rule.times !== undefined && count >= rule.times) continue;
+      used.set(id, count + 1);
+      return rule;
+    }
+    return null;
+  }
+
+  function record(req, body) {
+    const headers = [];
+    for (let i = 0; i < req.rawHeaders.length; i += 2) headers.push([req.rawHeaders[i], req.rawHeaders[i + 1]]);
+    const entry = {
+      time: new Date().toISOString(),
+      method: req.method,
+      target: req.url,
+      httpVersion: req.httpVersion,
+      headers,
+      body: body.toString('utf8'),
+      bodyBase64: body.toString('base64'),
+    };
+    entries.push(entry);
+    // Written before the answer leaves, so a client that has its answer finds its line.
+    if (options.logFile) appendFileSync(options.logFile, JSON.stringify(entry) + '\n');
+  }
+
+  async function answer(req, body) {
+    const [pathname, ...queryParts] = req.url.split('?');
+    const query = queryParts.join('?');
+    const chain = /^\/r\/(\d+)$/.exec(pathname);
+    if (chain) {
+      const n = Number(chain[1]);
+      if (n === 0) return { status: 200, headers: { 'Content-Type': 'text/plain' }, body: 'redirect chain end' };
+      return { status: 302, headers: { Location: `/r/${n - 1}` }, body: '' };
+    }
+    if (!pathname.startsWith(REST_PREFIX)) {
+      return { status: 404, headers: { 'Content-Type': 'application/json' }, body: '{}' };
+    }
+    return rest.handle({
+      method: req.method,
+      table: decodeURIComponent(pathname.slice(REST_PREFIX.length)),
+      query,
+      headers: req.headers,
+      body,
+    });
+  }
+
+  async function serve(req, res) {
+    const body = await readBody(req);
+    record(req, body);
+    const pathname = req.url.split('?')[0];
+    const rule = takeRule(req.method, pathname);
+    if (rule?.delayMs) await sleep(rule.delayMs);
+    if (res.destroyed) return;
+
+    let reply;
+    if (rule?.redirect) {
+      reply = { status: rule.redirect.status ?? 302, headers: { Location: rule.redirect.location }, body: '' };
+    } else if (rule?.status !== undefined) {
+      const ruleBody = rule.bodyBase64 !== undefined ? Buffer.from(rule.bodyBase64, 'base64') : rule.body ?? '';
+      reply = { status: rule.status, headers: rule.headers ?? {}, body: ruleBody };
+    } else {
+      reply = await answer(req, body);
+    }
+    const bytes = Buffer.isBuffer(reply.body) ? reply.body : Buffer.from(reply.body ?? '', 'utf8');
+    if (rule?.truncate) {
+      res.writeHead(reply.status, { ...reply.headers, 'Content-Length': String(bytes.length + rule.truncate) });
+      res.write(bytes, () => res.socket?.destroy());
+      return;
+    }
+    res.writeHead(reply.status, { ...reply.headers, 'Content-Length': String(bytes.length) });
+    res.end(bytes);
+  }
+
+  const server = https.createServer({
+    cert: readFileSync(tls.certFile),
+    key: readFileSync(tls.keyFile),
+  }, (req, res) => {
+    serve(req, res).catch((error) => {
+      if (!res.headersSent) {
+        res.writeHead(500, { 'Content-Type': 'text/plain' });
+        res.end(String(error?.stack ?? error));
+      } else {
+        res.destroy();
+      }
+    });
+  });
+
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(options.port ?? 0, '127.0.0.1', resolve);
+  });
+  const { port } = server.address();
+
+  return {
+    url: `https://127.0.0.1:${port}`,
+    port,
+    caFile: tls.caFile,
+    anonKey,
+    serviceKey,
+    /** Starts the database now instead of on the first REST request. */
+    ready: () => rest.start(),
+    log: () => entries.slice(),
+    clearLog: () => { entries.length = 0; },
+    failRoute: (rule) => { rules.push([`own:${++ruleSerial}`, { ...rule }]); },
+    clearFaults: () => { rules.length = 0; },
+    sql: (text, params) => rest.sql(text, params),
+    exec: (text) => rest.exec(text),
+    async stop() {
+      for (const timer of timers) clearTimeout(timer);
+      timers.clear();
+      server.closeAllConnections();
+      await new Promise((resolve) => server.close(() => resolve()));
+      await rest.stop();
+      if (ownDir) rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
