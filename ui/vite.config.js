@@ -1,9 +1,20 @@
 import { defineConfig } from 'vite';
 
+// The update site's addresses come from the program's build settings (see
+// src/config/updateSite.js); a build started by hand gets the default host.
+const updateHost = process.env.TESSARY_UPDATE_HOST || 'tessary-updates.example';
+const updateSite = {
+  __TESSARY_UPDATE_HOST__: updateHost,
+  __TESSARY_MANIFEST_URL__: process.env.TESSARY_MANIFEST_URL || `https://www.${updateHost}/version.json`,
+  __TESSARY_DEFAULT_DOWNLOAD_URL__:
+    process.env.TESSARY_DEFAULT_DOWNLOAD_URL || `https://www.${updateHost}/downloads/Tessary-Demo.exe`,
+};
+
 // The keys the program serves are absolute paths at the origin root; the built page must carry no
 // inline script so it runs under the content-security policy.
 export default defineConfig({
   base: '/',
+  define: Object.fromEntries(Object.entries(updateSite).map(([name, value]) => [name, JSON.stringify(value)])),
   publicDir: 'public',
   build: {
     target: 'es2022',

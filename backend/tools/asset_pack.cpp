@@ -1,6 +1,8 @@
-// Build-time packer: compresses every file of the interface's build output with Brotli and writes
-// a C++ source holding them and their table. An empty or missing output folder is an error, never
-// an empty table.
+// Build-time packer: compresses every file of a folder with Brotli and writes a C++ source holding
+// them and their table. By default the folder is the interface's build output and the table is
+// embedded_assets(); an optional third argument names another table function (the window icons),
+// so those files never become served asset keys. An empty or missing folder is an error, never an
+// empty table; the interface's folder must also hold index.html.
 #include <brotli/encode.h>
 
 #include "assets/mime_types.h"
@@ -51,11 +53,13 @@ std::string c_string(const std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: asset_pack <built interface folder> <output.cpp>\n";
+  if (argc != 3 && argc != 4) {
+    std::cerr << "usage: asset_pack <folder> <output.cpp> [<table function name>]\n";
     return 2;
   }
   fs::path root = argv[1];
+  const std::string table_name = argc == 4 ? argv[3] : "embedded_assets";
+  const bool interface_table = argc == 3;
   std::vector<fs::path> files;
   std::error_code ec;
   if (fs::is_directory(root, ec)) {
@@ -66,8 +70,9 @@ int main(int argc, char** argv) {
   std::sort(files.begin(), files.end());
   bool has_index = std::any_of(files.begin(), files.end(),
                                [&](const fs::path& p) { return fs::relative(p, root) == "index.html"; });
-  if (files.empty() || !has_index) {
-    std::cerr << "asset_pack: " << root << " holds no built interface (index.html missing)\n";
+  if (files.empty() || (interface_table && !has_index)) {
+    std::cerr << "asset_pack: " << root << (interface_table ? " holds no built interface (index.html missing)\n"
+                                                          : " holds no files\n");
     return 1;
   }
 
@@ -95,7 +100,7 @@ int main(int argc, char** argv) {
     table << "    {" << c_string(key) << ", " << c_string(tessary::mime_for_path(key)) << ", a" << i << ", " << packed_size
           << "u, " << raw.size() << "u},\n";
   }
-  out << "}  // namespace\n\nconst std::vector<EmbeddedAsset>& embedded_assets() {\n"
+  out << "}  // namespace\n\nconst std::vector<EmbeddedAsset>& " << table_name << "() {\n"
       << "  static const std::vector<EmbeddedAsset> table = {\n" << table.str() << "  };\n  return table;\n}\n\n"
       << "}  // namespace tessary\n";
 

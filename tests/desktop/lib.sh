@@ -1,0 +1,82 @@
+# Shared by the desktop tests (sourced, never run): locating the program, isolated folders,
+# Xvfb, and failure messages that tell a broken machine from a broken program.
+
+desktop_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+repo_root="$(cd "$desktop_dir/../.." && pwd)"
+build_dir="${TESSARY_BUILD_DIR:-$repo_root/build-test}"
+tessary_bin="$build_dir/backend/tessary"
+output_dir="${TESSARY_TEST_OUTPUT:-$repo_root/test-output}/desktop"
+xvfb_screen="-screen 0 1280x800x24"
+# The reverse-domain identifier the build was made with (names WM_CLASS and the data folders).
+app_identifier="$(sed -n 's/^TESSARY_IDENTIFIER:STRING=//p' "$build_dir/CMakeCache.txt" 2>/dev/null || true)"
+app_identifier="${app_identifier:-app.tessary.demo}"
+
+# The test failed because of the program.
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# The test could not run because of the machine (missing tool, no Xvfb, …).
+env_fail() {
+  echo "FAIL (environment, not the program): $*" >&2
+  exit 1
+}
+
+pass() { echo "ok: $*"; }
+
+require_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 ||
+      env_fail "'$tool' is not installed; run scripts/install-deps.sh --tests"
+  done
+}
+
+require_program() {
+  [[ -x "$tessary_bin" ]] ||
+    env_fail "no program at $tessary_bin; build it first (TESSARY_BUILD_DIR names the build folder)"
+  mkdir -p "$output_dir"
+}
+
+# A fresh scratch folder with private HOME and XDG_* folders, exported for the program; removed
+# when the test ends.
+isolate() {
+  scratch="$(mktemp -d)"
+  trap 'rm -rf "$scratch"' EXIT
+  mkdir -p "$scratch"/{home,data,state,cache,config,runtime}
+  chmod 700 "$scratch/runtime"
+  export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_STATE_HOME="$scratch/state"
+  export XDG_CACHE_HOME="$scratch/cache" XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime"
+  export NO_AT_BRIDGE=1  # no accessibility bus here; keeps the logs readable
+  unset TESSARY_AUTOMATION
+}
+
+# Re-runs the calling test script inside a fresh Xvfb display, then exits with its status. An
+# Xvfb that never starts is reported as the machine's failure.
+run_under_xvfb() {
+  [[ -n "${TESSARY_UNDER_XVFB:-}" ]] && return 0
+  require_tools xvfb-run xauth
+  local marker status=0
+  marker="$(mktemp)"
+  rm -f "$marker"
+  TESSARY_UNDER_XVFB="$marker" xvfb-run -a -s "$xvfb_screen" bash "$0" "$@" || status=$?
+  if [[ ! -e "$marker" ]]; then
+    env_fail "Xvfb did not start (xvfb-run exited with $status)"
+  fi
+  rm -f "$marker"
+  exit "$status"
+}
+
+# Called first thing inside Xvfb, so the wrapper knows the display came up.
+mark_xvfb_started() { touch "$TESSARY_UNDER_XVFB"; }
+
+# Polls a command until it succeeds or the seconds run out.
+wait_until() {
+  local seconds="$1"; shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
