@@ -1,0 +1,43 @@
+// A file being downloaded: written under a fresh temporary name in its destination folder and
+// renamed onto its final name only once it is complete and checked, so a failed download never
+// leaves a shortened file and never touches an earlier file of the same name.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "result.h"
+#include "storage/file_descriptor.h"
+
+namespace tessary {
+
+class PartFile {
+ public:
+  // Creates ".Tessary-Update-XXXXXX.part" exclusively in `dir` (no existing file or link is
+  // followed), mode 0600. The error is the operating system's description.
+  static Result<PartFile> create(const std::filesystem::path& dir);
+
+  PartFile(PartFile&& other) noexcept;
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+  PartFile& operator=(PartFile&&) = delete;
+  // Removes the file unless it was committed.
+  ~PartFile();
+
+  Status write(std::string_view bytes);
+  // Empties the file to start over (the body of a redirect is not the download).
+  Status restart();
+  // Gives the file `mode`, flushes it to disk and renames it to `target`, replacing what was
+  // there. On failure the file is still removed by the destructor.
+  Status commit(const std::filesystem::path& target, mode_t mode);
+
+ private:
+  PartFile(std::string path, FileDescriptor fd);
+  std::string path_;
+  FileDescriptor fd_;
+};
+
+}  // namespace tessary

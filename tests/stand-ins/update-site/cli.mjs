@@ -1,0 +1,51 @@
+// Runs the update-site stand-in as its own process, for tests that are not written in JavaScript.
+//
+//   node tests/stand-ins/update-site/cli.mjs [--port N] [--http-port N] [--log FILE] [--rules FILE] [--dir DIR]
+//
+// Prints one JSON line once it listens: {"host", "origin", "httpOrigin", "port", "httpPort",
+// "caFile"}, then serves until its standard input closes (so it ends with the test that started
+// it) or it receives SIGTERM or SIGINT. Requests are appended to the --log file as JSON lines;
+// the --rules file holds a JSON array of rules (see server.mjs), read again on every request.
+import { parseArgs } from 'node:util';
+
+import { startUpdateSite } from './server.mjs';
+
+const { values } = parseArgs({
+  options: {
+    port: { type: 'string' },
+    'http-port': { type: 'string' },
+    log: { type: 'string' },
+    rules: { type: 'string' },
+    dir: { type: 'string' },
+  },
+});
+
+const site = await startUpdateSite({
+  port: values.port ? Number(values.port) : 0,
+  httpPort: values['http-port'] ? Number(values['http-port']) : 0,
+  logFile: values.log,
+  rulesFile: values.rules,
+  dir: values.dir,
+});
+
+process.stdout.write(JSON.stringify({
+  host: site.host,
+  origin: site.origin,
+  httpOrigin: site.httpOrigin,
+  port: site.port,
+  httpPort: site.httpPort,
+  caFile: site.caFile,
+}) + '\n');
+
+let stopping = false;
+async function shutdown() {
+  if (stopping) return;
+  stopping = true;
+  await site.stop();
+  process.exit(0);
+}
+process.stdin.on('end', shutdown);
+process.stdin.on('close', shutdown);
+process.stdin.resume();
+process.on('SIGTERM', shutdown);
+process.on('SIGINT', shutdown);
