@@ -9,7 +9,8 @@ export TESSARY_BUILD_DIR="$build"
 mkdir -p "$TESSARY_TEST_OUTPUT"
 
 "$root/scripts/install-deps.sh" --tests
-"$root/scripts/build.sh" "$build" -DTESSARY_AUTOMATION=ON
+# The test build is automatable and its update site is this machine, so nothing it sends leaves it.
+"$root/scripts/build.sh" "$build" -DTESSARY_AUTOMATION=ON -DTESSARY_UPDATE_HOST=localhost
 
 failed=()
 stage() {
