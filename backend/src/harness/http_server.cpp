@@ -21,22 +21,6 @@ namespace tessary::harness {
 
 namespace {
 
-// The harness's own answers (the entry script, bridge answers, refusals) carry the same policy
-// headers as the embedded assets.
-AssetResponse own_response(int status, std::string reason, std::string type, std::string body,
-                           const std::string& csp) {
-  AssetResponse r;
-  r.status = status;
-  r.reason = std::move(reason);
-  r.content_type = std::move(type);
-  r.body = std::move(body);
-  r.headers = {{"Content-Type", r.content_type},
-               {"Content-Security-Policy", csp},
-               {"X-Content-Type-Options", "nosniff"},
-               {"Cache-Control", "no-store"}};
-  return r;
-}
-
 void write_response(SoupServerMessage* msg, const AssetResponse& r) {
   soup_server_message_set_status(msg, static_cast<guint>(r.status), r.reason.c_str());
   SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
@@ -75,7 +59,7 @@ class PendingCalls {
     if (it == calls_.end() || it->second.answered) return;
     Call& call = it->second;
     call.answered = true;
-    write_response(call.msg, own_response(200, "OK", "application/json", envelope, csp_));
+    write_response(call.msg, make_asset_response(200, "OK", "application/json", envelope, csp_));
     if (call.paused) soup_server_message_unpause(call.msg);
   }
 
@@ -116,7 +100,7 @@ struct HttpBridge {
 };
 
 AssetResponse refused(int status, const char* reason, const std::string& csp) {
-  return own_response(status, reason, "text/plain", reason, csp);
+  return make_asset_response(status, reason, "text/plain", reason, csp);
 }
 
 void handle_bridge_call(HttpBridge& bridge, SoupServerMessage* msg) {
@@ -138,7 +122,7 @@ void handle_bridge_call(HttpBridge& bridge, SoupServerMessage* msg) {
   Json call = Json::parse(data, data + size, nullptr, false);
   g_bytes_unref(bytes);
   if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
-    return write_response(msg, own_response(400, "Bad Request", "application/json",
+    return write_response(msg, make_asset_response(400, "Bad Request", "application/json",
                                             Responder::envelope_error("invalid bridge request"), csp));
   }
   Json args = call.contains("args") ? call["args"] : Json::object();
@@ -170,7 +154,7 @@ void handle_request(SoupServer*, SoupServerMessage* msg, const char* path, GHash
     return write_response(msg, r);
   }
   if (route == kBridgeEntryPath) {
-    return write_response(msg, own_response(200, "OK", "text/javascript", bridge_entry_script(), csp));
+    return write_response(msg, make_asset_response(200, "OK", "text/javascript", bridge_entry_script(), csp));
   }
   AssetResponse r = serve_asset(route, csp);
   const EmbeddedAsset* asset = find_asset(route);

@@ -29,7 +29,10 @@ std::string with_policy_meta(std::string html, const std::string& csp) {
   return html;
 }
 
-AssetResponse respond(int status, std::string reason, std::string type, std::string body, const std::string& csp) {
+}  // namespace
+
+AssetResponse make_asset_response(int status, std::string reason, std::string type, std::string body,
+                                  const std::string& csp) {
   AssetResponse r;
   r.status = status;
   r.reason = std::move(reason);
@@ -42,16 +45,14 @@ AssetResponse respond(int status, std::string reason, std::string type, std::str
   return r;
 }
 
-}  // namespace
-
 AssetResponse serve_asset(std::string_view path, const std::string& csp) {
   const EmbeddedAsset* asset = find_asset(path);
-  if (!asset) return respond(404, "Not Found", "text/plain", "Not Found", csp);
+  if (!asset) return make_asset_response(404, "Not Found", "text/plain", "Not Found", csp);
   auto body = decode_asset(*asset);
-  if (!body) return respond(500, "Internal Server Error", "text/plain", body.error(), csp);
+  if (!body) return make_asset_response(500, "Internal Server Error", "text/plain", body.error(), csp);
   std::string bytes = std::move(body).value();
   if (std::string_view(asset->key) == "/index.html") bytes = with_policy_meta(std::move(bytes), csp);
-  return respond(200, "OK", asset->mime, std::move(bytes), csp);
+  return make_asset_response(200, "OK", asset->mime, std::move(bytes), csp);
 }
 
 }  // namespace tessary

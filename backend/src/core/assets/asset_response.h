@@ -18,6 +18,11 @@ struct AssetResponse {
   std::string body;
 };
 
+// A response with the policy headers every answer carries (Content-Type, the policy, nosniff,
+// no-store).
+AssetResponse make_asset_response(int status, std::string reason, std::string content_type, std::string body,
+                                  const std::string& content_security_policy);
+
 // Looks the path up among the embedded assets (no file is ever read): 200 with the decompressed
 // bytes, 404 for an unknown key, 500 when the embedded bytes do not decode. The page itself also
 // gets the policy as a <meta> element.
