@@ -10,7 +10,12 @@ mkdir -p "$TESSARY_TEST_OUTPUT"
 
 "$root/scripts/install-deps.sh" --tests
 # The test build is automatable and its update site is this machine, so nothing it sends leaves it.
-"$root/scripts/build.sh" "$build" -DTESSARY_AUTOMATION=ON -DTESSARY_UPDATE_HOST=localhost
+# The fixed port is where the browser tests start the update-site stand-in. The two addresses are
+# passed too: a build folder configured earlier keeps the ones derived from its old host.
+update_host="localhost:48443"
+"$root/scripts/build.sh" "$build" -DTESSARY_AUTOMATION=ON -DTESSARY_UPDATE_HOST="$update_host" \
+  -DTESSARY_MANIFEST_URL="https://www.$update_host/version.json" \
+  -DTESSARY_DEFAULT_DOWNLOAD_URL="https://www.$update_host/downloads/Tessary-Demo.exe"
 
 failed=()
 stage() {

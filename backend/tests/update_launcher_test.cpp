@@ -247,6 +247,15 @@ TEST_F(UpdateLauncher, TheLauncherStartsDetachedAndInheritsNoDescriptor) {
   const pid_t pid = runner.value();
   EXPECT_EQ(::getsid(pid), pid);  // a session of its own
   const fs::path fds = fs::path("/proc") / std::to_string(pid) / "fd";
+  // Until the child has replaced itself with the shell, /proc shows the test program's image and
+  // descriptors that are about to close; look only once the shell holds its script.
+  ASSERT_TRUE(wait_until([&] {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fds, ec)) {
+      if (fs::read_symlink(entry.path(), ec) == temp / "Tessary-Run-Update.sh") return true;
+    }
+    return false;
+  }));
   for (int standard = 0; standard <= 2; ++standard) {
     EXPECT_EQ(fs::read_symlink(fds / std::to_string(standard)), "/dev/null") << standard;
   }

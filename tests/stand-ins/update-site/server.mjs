@@ -188,7 +188,11 @@ export async function startUpdateSite(options = {}) {
     caFile: tls.caFile,
     log: () => entries.slice(),
     clearLog: () => { entries.length = 0; },
-    serve: (rule) => { rules.push(rule); return `rule:${ruleSerial++}`; },
+    serve: (rule) => {
+      const id = `rule:${ruleSerial++}`;
+      rules.push([id, rule]);
+      return id;
+    },
     clearRules: () => { rules.length = 0; used.clear(); },
     async stop() {
       for (const timer of timers) clearTimeout(timer);

@@ -20,3 +20,19 @@ export function escapeHtml(value) {
   for (const [pattern, entity] of htmlEscapes) text = text.replace(pattern, entity);
   return text;
 }
+
+/** The element with the given id on the current page, or null. */
+export function byId(id) {
+  return document.getElementById(id);
+}
+
+/**
+ * Adds an event handler to the element with the given id. A page that lacks the element is not an
+ * error: nothing is wired and null comes back.
+ * @returns {HTMLElement | null} the element wired
+ */
+export function on(id, eventName, handler) {
+  const element = byId(id);
+  element?.addEventListener(eventName, handler);
+  return element;
+}

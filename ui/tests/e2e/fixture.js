@@ -13,6 +13,16 @@ import { dirname, join, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
+
+/** The update-site module as the build writes it, for pages that import sources directly. */
+function buildUpdateSiteModule(site) {
+  return [
+    `export const updateSiteHost = ${JSON.stringify(site.host)};`,
+    `export const manifestUrl = ${JSON.stringify(site.manifestUrl)};`,
+    `export const defaultDownloadUrl = ${JSON.stringify(site.defaultDownloadUrl)};`,
+  ].join('\n');
+}
+
 export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
 
 const CHROMIUM_ARGS = [
@@ -217,7 +227,9 @@ export class App {
         const rel = decodeURIComponent(new URL(route.request().url()).pathname.slice(prefix.length));
         const file = resolve(srcRoot, rel);
         if (!file.startsWith(srcRoot + sep) || !existsSync(file)) return route.fulfill({ status: 404 });
-        return route.fulfill({ status: 200, contentType: 'text/javascript', body: readFileSync(file, 'utf8') });
+        // The build writes its update-site settings into this module; the source holds defaults.
+        const body = rel === 'config/updateSite.js' ? buildUpdateSiteModule(this.config.updateSite) : readFileSync(file, 'utf8');
+        return route.fulfill({ status: 200, contentType: 'text/javascript', body });
       });
     }
     return prefix + relativePath;

@@ -1,0 +1,19 @@
+// The installation's device id, which every pushed record carries.
+
+import { invokeCommand } from '../bridge.js';
+
+/** Used when the native side cannot give an id. */
+export const deviceIdFallback = 'web-fallback';
+
+/**
+ * The device id from the native side, or "web-fallback" when it cannot be had. Never rejects.
+ * @returns {Promise<string>}
+ */
+export async function getDeviceId() {
+  try {
+    const id = await invokeCommand('get_or_create_device_id');
+    return typeof id === 'string' && id !== '' ? id : deviceIdFallback;
+  } catch {
+    return deviceIdFallback;
+  }
+}

@@ -1,0 +1,96 @@
+// The full backup run: snapshot, encryption, local file, sync-folder copy, cloud vault, row push
+// and the bookkeeping in the school's sync settings record.
+
+import { invokeCommand } from '../bridge.js';
+import { buildSnapshot, encryptBackup, makeBackupFileName } from './backupFormat.js';
+import { minPassphraseLength } from './passphraseCache.js';
+import { pushSyncRecords } from './rowPush.js';
+import { loadSyncSettings, saveSyncSettings } from './syncSettings.js';
+import { uploadVault } from './vault.js';
+
+export const shortPassphraseText = 'Passphrase must be at least 6 characters.';
+
+/**
+ * @typedef {object} FullBackupResult
+ * @property {string} filename
+ * @property {string} localPath the local backup file
+ * @property {string|null} syncPath the sync-folder copy, or null
+ * @property {boolean} supabaseOk the vault upload or the row push succeeded
+ * @property {string|null} supabaseError their error texts joined by " | ", or null
+ * @property {boolean} supabaseNag both found the cloud not configured
+ * @property {number} rowsPushed
+ */
+
+/**
+ * `runFullBackup`, also answering the failure count this run stored (null when it stored none).
+ * @returns {Promise<{result: FullBackupResult, failCount: number|null}>}
+ */
+export async function fullBackupRun(schoolId, schoolCode, passphrase, syncFolder) {
+  if (typeof passphrase !== 'string' || passphrase.length < minPassphraseLength) throw new Error(shortPassphraseText);
+
+  const envelope = await buildSnapshot(schoolId, schoolCode);
+  const encrypted = await encryptBackup(JSON.stringify(envelope), passphrase);
+  const filename = makeBackupFileName(schoolCode);
+  const localPath = await invokeCommand('write_cloud_backup', { filename, contentBase64: encrypted });
+  const folder = typeof syncFolder === 'string' ? syncFolder.trim() : '';
+  const syncPath =
+    folder !== '' ? await invokeCommand('copy_backup_to_sync_folder', { filename, syncFolder: folder }) : null;
+
+  const vault = await uploadVault(schoolCode, encrypted);
+  const push = await pushSyncRecords(schoolId, schoolCode, passphrase);
+
+  const now = new Date().toISOString();
+  const success = vault.ok || push.ok;
+  const errors = [vault.error, push.error].filter((text) => typeof text === 'string' && text !== '');
+  const joined = errors.length > 0 ? errors.join(' | ') : null;
+
+  let lastBackupPath = syncPath ?? localPath;
+  if (vault.ok) lastBackupPath = `supabase://tessary_data_vault/${schoolCode}`;
+  else if (push.ok) lastBackupPath = `supabase://tessary_sync_records/${schoolCode}`;
+
+  // One write of the end state: a success clears the stored failure, a failure with errors is
+  // counted, and a cloud that is not configured leaves the count alone.
+  const fields = { last_backup_at: now, last_backup_path: lastBackupPath, last_error: success ? null : joined };
+  if (push.ok) fields.last_row_sync_at = now;
+  let failCount = null;
+  if (success) {
+    fields.last_supabase_at = now;
+    fields.sync_fail_count = 0;
+  } else if (joined !== null) {
+    const stored = await loadSyncSettings(schoolId);
+    failCount = (Number(stored.sync_fail_count) || 0) + 1;
+    fields.sync_fail_count = failCount;
+  }
+  await saveSyncSettings(schoolId, fields);
+
+  return {
+    result: {
+      filename,
+      localPath,
+      syncPath,
+      supabaseOk: success,
+      supabaseError: joined,
+      supabaseNag: vault.nag && push.nag,
+      rowsPushed: push.count,
+    },
+    failCount,
+  };
+}
+
+/**
+ * Backs the school up whole: snapshot, encrypted with the passphrase, written to the local
+ * backup folder and copied to the sync folder (when one is set), then sent to the cloud vault
+ * and pushed row by row. Records the outcome in the school's sync settings record.
+ * Rejects with "Passphrase must be at least 6 characters." for a short passphrase, or with the
+ * error of the snapshot, the encryption, the local write or the copy (nothing is uploaded and
+ * `last_backup_at` stays as it was). Cloud failures do not reject: they are in the result and
+ * the record.
+ * @param {number} schoolId
+ * @param {string} schoolCode
+ * @param {string} passphrase
+ * @param {string|null} syncFolder
+ * @returns {Promise<FullBackupResult>}
+ */
+export async function runFullBackup(schoolId, schoolCode, passphrase, syncFolder) {
+  return (await fullBackupRun(schoolId, schoolCode, passphrase, syncFolder)).result;
+}

@@ -1,0 +1,39 @@
+// The cloud vault: the school's newest whole backup, as the same encrypted text the full backup
+// run writes into the local file.
+
+import { invokeCommand } from '../bridge.js';
+import { backupFormat } from './backupFormat.js';
+import { errorText } from './errorText.js';
+import { cloudStatus } from './syncSettings.js';
+
+/** The one kind of vault row the interface sends. */
+export const vaultKind = 'full_backup';
+
+/**
+ * @typedef {object} VaultUploadResult
+ * @property {boolean} ok
+ * @property {string|null} error the command's error text of a failed upload
+ * @property {boolean} nag true only when the cloud is not configured and nothing was sent
+ */
+
+/**
+ * Sends the school's encrypted backup to the vault, replacing its previous one. Never rejects.
+ * @param {string} schoolCode
+ * @param {string} encryptedText an `EncryptedText` of a `BackupEnvelope`
+ * @returns {Promise<VaultUploadResult>}
+ */
+export async function uploadVault(schoolCode, encryptedText) {
+  const status = await cloudStatus();
+  if (!status?.configured) return { ok: false, error: null, nag: true };
+  try {
+    await invokeCommand('supabase_upsert_vault', {
+      schoolCode,
+      kind: vaultKind,
+      ciphertext: encryptedText,
+      format: backupFormat,
+    });
+    return { ok: true, error: null, nag: false };
+  } catch (error) {
+    return { ok: false, error: errorText(error), nag: false };
+  }
+}

@@ -1,0 +1,70 @@
+// The route table and its registration: mistakes in the table show at start-up.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { moduleIds } from '../../src/modules/registry.js';
+
+let fresh = 0;
+/** A router without registered routes. */
+function importRouter() {
+  fresh += 1;
+  return import(`../../src/shell/router.js?run=${fresh}`);
+}
+
+const page = { template: () => '<main></main>', attach() {} };
+
+test('registerRoute refuses a taken route and malformed entries', async () => {
+  const { registerRoute, hasRoute } = await importRouter();
+  registerRoute('dashboard', page);
+  assert.equal(hasRoute('dashboard'), true);
+  assert.equal(hasRoute('students'), false);
+
+  const refused = [
+    ['dashboard', page, /already registered/],
+    ['', page, /non-empty/],
+    [undefined, page, /non-empty/],
+    ['students', {}, /template function/],
+    ['students', { template: '<main></main>' }, /template function/],
+    ['students', { template: () => '', attach: 'wire' }, /attach must be a function/],
+    ['students', { template: () => '', load: {} }, /load must be a function/],
+    ['students', null, /template function/],
+  ];
+  for (const [route, entry, message] of refused) {
+    assert.throws(() => registerRoute(route, entry), message, `${route} ${JSON.stringify(entry)}`);
+  }
+  assert.equal(hasRoute('students'), false);
+});
+
+test('the route table registers cleanly and names only the program\'s routes', async () => {
+  const { registerRoutes, hasRoute } = await importRouter();
+  const { routeTable } = await import('../../src/routes.js');
+  const programRoutes = new Set([
+    ...moduleIds,
+    'login',
+    'register_school',
+    'sim_science',
+    'sim_circulation',
+    'sim_maths',
+    'sim_english',
+  ]);
+  registerRoutes(routeTable);
+  for (const route of Object.keys(routeTable)) {
+    assert.ok(programRoutes.has(route), `unknown route ${route}`);
+    assert.equal(hasRoute(route), true, route);
+  }
+});
+
+test('opening a route the table lacks changes nothing', async () => {
+  const { openRoute, renderRoute, renderToken } = await importRouter();
+  const token = renderToken();
+  const warn = console.warn;
+  console.warn = () => {};
+  try {
+    // No document exists here: an unknown route must return before touching one.
+    openRoute('nowhere');
+    await renderRoute('nowhere');
+  } finally {
+    console.warn = warn;
+  }
+  assert.equal(renderToken(), token);
+});

@@ -1,0 +1,155 @@
+// A fake native side for the sync engine's tests: one school's tables, its sync settings record,
+// the dirty marks, the cloud commands and the update-site probe, all in memory and all logged.
+
+import { installFakeBridge, syncMetaDb } from './backupFakes.js';
+
+const notConfiguredText = 'Cloud sync not configured.';
+
+/**
+ * Installs the fake for the whole test file; `reset()` gives every test a fresh world.
+ * @returns {ReturnType<typeof newWorld> & {reset: (fields?: object) => void}}
+ */
+export function installSyncFakes() {
+  const bridge = installFakeBridge();
+  const holder = {};
+  const reset = (fields = {}) => {
+    Object.assign(holder, newWorld(), fields);
+    bridge.db = databaseOf(holder);
+    bridge.command = (cmd, args) => commandOf(holder, cmd, args);
+  };
+  Object.defineProperty(globalThis, 'navigator', {
+    configurable: true,
+    get: () => ({ onLine: holder.networkFlag }),
+  });
+  globalThis.fetch = async (url, init) => {
+    holder.probes.push({ url: String(url), init });
+    if (!holder.reachable) throw new TypeError('Failed to fetch');
+    return new Response(null, { status: 200 });
+  };
+  reset();
+  holder.reset = reset;
+  return holder;
+}
+
+function newWorld() {
+  return {
+    /** @type {Record<string, object[]>} rows by table, all of the school */
+    tables: {},
+    /** tables whose read fails */
+    failingTables: new Set(),
+    /** columns by table, for the table-information query */
+    columns: {},
+    meta: syncMetaDb(),
+    /** tables marked dirty, in marking order */
+    marks: [],
+    queueDeletes: 0,
+    networkFlag: true,
+    reachable: true,
+    probes: [],
+    configured: true,
+    encryptionKey: null,
+    deviceId: 'dev-1-00000000000000aa',
+    /** every command call after the database load: [cmd, args] */
+    calls: [],
+    /** what write_cloud_backup does: null writes, a text fails with it */
+    writeFailure: null,
+    /** a text makes the vault upload fail with it */
+    vaultFailure: null,
+    vault: [],
+    /** batch index (0-based) at which the upload fails, and the text */
+    batchFailure: null,
+    batches: [],
+    /** what supabase_fetch_sync_records answers (a function of its args, or a value) */
+    cloudRecords: [],
+    /** units of work received; the answer per statement, when set */
+    units: [],
+    unitAnswer: null,
+    /** resolved before a command answers, when set (to hold a run in the middle) */
+    gate: null,
+  };
+}
+
+function databaseOf(world) {
+  return {
+    async select(query, values) {
+      if (/\bFROM cloud_backup_meta\b/.test(query)) return world.meta.select(query, values);
+      if (/pragma_table_info/.test(query)) return (world.columns[values[0]] ?? []).map((name) => ({ name }));
+      const read = /\bFROM (\w+) WHERE (id|school_id) = \?$/.exec(query);
+      if (!read) throw `unexpected: ${query}`;
+      const [, table, column] = read;
+      if (world.failingTables.has(table)) throw `disk I/O error reading ${table}`;
+      await new Promise((resolve) => setImmediate(resolve));
+      const rows = (world.tables[table] ?? []).filter((row) => row[column] === values[0]);
+      if (/^SELECT logo_data_url/.test(query)) return rows.map((r) => ({ logo_data_url: r.logo_data_url }));
+      return structuredClone(rows);
+    },
+    async execute(query, values) {
+      if (/\bcloud_backup_meta\b/.test(query)) return world.meta.execute(query, values);
+      if (/^INSERT INTO cloud_sync_queue/.test(query)) {
+        world.marks.push(values[1]);
+        return { rowsAffected: 1, lastInsertId: world.marks.length };
+      }
+      if (/^DELETE FROM cloud_sync_queue WHERE school_id = \?$/.test(query)) {
+        world.queueDeletes += 1;
+        world.marks = [];
+        return { rowsAffected: 0, lastInsertId: 0 };
+      }
+      throw `unexpected: ${query}`;
+    },
+  };
+}
+
+async function commandOf(world, cmd, args) {
+  world.calls.push([cmd, args]);
+  if (world.gate) await world.gate(cmd);
+  switch (cmd) {
+    case 'supabase_sync_status':
+      return { configured: world.configured, message: world.configured ? 'Cloud: Connected' : notConfiguredText };
+    case 'get_cloud_encryption_status':
+      return world.encryptionKey === null
+        ? { configured: false, key: null }
+        : { configured: true, key: world.encryptionKey };
+    case 'get_or_create_device_id':
+      if (world.deviceId === null) throw 'app_data_dir: cannot find the home folder';
+      return world.deviceId;
+    case 'write_cloud_backup':
+      if (world.writeFailure) throw world.writeFailure;
+      return `/data/cloud-backups/${args.filename}`;
+    case 'copy_backup_to_sync_folder':
+      return `${args.syncFolder}/${args.filename}`;
+    case 'supabase_upsert_vault':
+      if (!world.configured) throw notConfiguredText;
+      if (world.vaultFailure) throw world.vaultFailure;
+      world.vault.push(args);
+      return 'ok';
+    case 'supabase_upsert_sync_records': {
+      if (!world.configured) throw notConfiguredText;
+      const index = world.batches.length;
+      if (world.batchFailure && world.batchFailure.at === index) throw world.batchFailure.text;
+      world.batches.push(args.records);
+      return 'ok';
+    }
+    case 'supabase_fetch_sync_records':
+      return typeof world.cloudRecords === 'function' ? world.cloudRecords(args) : world.cloudRecords;
+    case 'plugin:sql|execute_batch':
+      world.units.push(args.statements);
+      return args.statements.map((s) => ({ rowsAffected: world.unitAnswer ? world.unitAnswer(s) : 1, lastInsertId: 0 }));
+    default:
+      throw `Command ${cmd} not found`;
+  }
+}
+
+/** A small school: its schools row, two students and its settings row. */
+export function smallSchool(schoolId = 4) {
+  return {
+    schools: [{ id: schoolId, school_name: 'Hill School', school_code: 'S4', phone: null, email: null, username: 'hill', password_hash: 'h', created_at: '2026-01-01 00:00:00' }],
+    students: [
+      { id: 10, school_id: schoolId, full_name: 'Asha', class: '5' },
+      { id: 11, school_id: schoolId, full_name: 'Ravi', class: '6' },
+    ],
+    school_settings: [{ school_id: schoolId, logo_data_url: null, theme_accent: '#00f2ff', theme_variant: 'cyber_cyan', updated_at: 'x' }],
+  };
+}
+
+/** The calls of one command. */
+export const callsOf = (world, cmd) => world.calls.filter(([name]) => name === cmd).map(([, args]) => args);

@@ -1,0 +1,165 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { encryptBackup } from '../../src/sync/backupFormat.js';
+import { pullSyncRecords } from '../../src/sync/rowPull.js';
+import { callsOf, installSyncFakes } from './support/syncFakes.js';
+
+const world = installSyncFakes();
+const passphrase = 'correct horse';
+const pushTime = '2026-01-31T08:15:00.000Z';
+
+const columns = {
+  schools: ['id', 'school_name', 'school_code', 'phone', 'email', 'username', 'password_hash', 'created_at'],
+  students: ['id', 'school_id', 'full_name', 'class'],
+  library_books: ['id', 'school_id', 'title'],
+  library_issues: ['id', 'school_id', 'book_id', 'borrower_name'],
+  school_settings: ['school_id', 'logo_data_url', 'theme_accent'],
+};
+
+async function record(table, row, fields = {}) {
+  return {
+    school_code: 'S4',
+    table_name: table,
+    row_key: String(row.id ?? row.school_id),
+    device_id: 'dev-2',
+    payload_cipher: await encryptBackup(JSON.stringify(row), fields.passphrase ?? passphrase),
+    deleted: 0,
+    updated_at: pushTime,
+    ...fields,
+  };
+}
+
+const written = () => world.units.flat();
+
+test('a pull writes only what it may: skips, own columns, positional values, parents first', async () => {
+  world.reset({ columns });
+  world.meta.rows.push({ school_id: 4, enabled: 1, interval_hours: 1, interval_minutes: 15, last_row_sync_at: '2026-01-30T00:00:00.000Z', sync_fail_count: 2 });
+  world.cloudRecords = [
+    // One push, the child before its parent, as the cloud may order them.
+    await record('library_issues', { id: 5, school_id: 4, book_id: 9, borrower_name: 'Asha' }),
+    await record('library_books', { id: 9, school_id: 4, title: 'Atlas', shelf: 'not a column' }),
+    await record('students', { id: 1, school_id: 4, full_name: 'deleted "0"', class: '1' }, { deleted: '0' }),
+    await record('students', { id: 2, school_id: 4, full_name: 'deleted 1', class: '1' }, { deleted: 1 }),
+    await record('students', { id: 3, school_id: 4, full_name: 'deleted true', class: '1' }, { deleted: true }),
+    await record('students', { id: 4, school_id: 4, full_name: 'deleted false', class: '1' }, { deleted: false }),
+    await record('students', { id: 6, school_id: 4, full_name: 'deleted null', class: '1' }, { deleted: null }),
+    await record('students', { id: 7, school_id: 4, full_name: 'no payload', class: '1' }, { payload_cipher: '' }),
+    await record('students', { id: 8, school_id: 99, full_name: 'another school', class: '1' }),
+    await record('students; DROP TABLE x', { id: 1, school_id: 4 }),
+    await record('cloud_backup_meta', { school_id: 4, enabled: 0 }),
+  ];
+
+  assert.equal(await pullSyncRecords(4, 'S4', passphrase), 'merged');
+  assert.deepEqual(callsOf(world, 'supabase_fetch_sync_records'), [{ schoolCode: 'S4', since: '2026-01-30T00:00:00.000Z' }]);
+
+  const statements = written();
+  assert.deepEqual(
+    statements.map((s) => s.values[0]),
+    [4, 6, 9, 5],
+    'in table order, so the book before its loan; the deleted, empty, foreign and other-school records skipped',
+  );
+  assert.deepEqual(statements[2], {
+    query:
+      'INSERT OR REPLACE INTO library_books (id, school_id, title) SELECT ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM library_books WHERE id = ? AND school_id IS NOT ?)',
+    values: [9, 4, 'Atlas', 9, 4],
+    onError: 'skip',
+  });
+  assert.equal(world.meta.rows[0].sync_fail_count, 0);
+  assert.ok(world.meta.rows[0].last_row_sync_at > '2026-01-30T00:00:00.000Z');
+});
+
+test('the school row updates in place; the settings row keeps the local logo unless a new one arrives', async () => {
+  world.reset({ columns });
+  world.tables.school_settings = [{ school_id: 4, logo_data_url: 'data:image/png;base64,LOCAL' }];
+  world.cloudRecords = [
+    await record('schools', { id: 4, school_name: 'Renamed', school_code: 'S4', username: 'hill' }),
+    await record('schools', { id: 5, school_name: 'Other', school_code: 'S4', username: 'x' }),
+    await record('school_settings', {
+      school_id: 4, logo_data_url: null, theme_accent: '#ff0000', logo_omitted: true, logo_ref: 'local:school_settings:4',
+    }),
+  ];
+  assert.equal(await pullSyncRecords(4, 'S4', passphrase), 'merged');
+  assert.deepEqual(written().map(({ query, values }) => ({ query, values })), [
+    {
+      query:
+        'INSERT INTO schools (id, school_name, school_code, username) VALUES (?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET school_name=excluded.school_name, school_code=excluded.school_code, username=excluded.username',
+      values: [4, 'Renamed', 'S4', 'hill'],
+    },
+    {
+      query: 'INSERT OR REPLACE INTO school_settings (school_id, logo_data_url, theme_accent) VALUES (?, ?, ?)',
+      values: [4, 'data:image/png;base64,LOCAL', '#ff0000'],
+    },
+  ]);
+
+  // Without a local logo the payload's null stays.
+  world.reset({ columns, cloudRecords: [world.cloudRecords[2]] });
+  assert.equal(await pullSyncRecords(4, 'S4', passphrase), 'merged');
+  assert.deepEqual(written()[0].values, [4, null, '#ff0000']);
+
+  // A computer that never had the logo pushes its row back without one: the logo stays here.
+  // A new logo does arrive.
+  const cases = [
+    [{ school_id: 4, logo_data_url: null, theme_accent: '#00ff00' }, 'data:image/png;base64,LOCAL'],
+    [{ school_id: 4, logo_data_url: '', theme_accent: '#00ff00' }, 'data:image/png;base64,LOCAL'],
+    [{ school_id: 4, logo_data_url: 'data:image/png;base64,NEW', theme_accent: '#00ff00' }, 'data:image/png;base64,NEW'],
+  ];
+  for (const [row, logo] of cases) {
+    world.reset({ columns, cloudRecords: [await record('school_settings', row)] });
+    world.tables.school_settings = [{ school_id: 4, logo_data_url: 'data:image/png;base64,LOCAL' }];
+    assert.equal(await pullSyncRecords(4, 'S4', passphrase), 'merged');
+    assert.deepEqual(written()[0].values, [4, logo, '#00ff00'], JSON.stringify(row));
+  }
+});
+
+test('a row that could not be written is tried again after the others of the pull', async () => {
+  world.reset({ columns });
+  world.cloudRecords = [
+    await record('library_issues', { id: 5, school_id: 4, book_id: 9, borrower_name: 'Asha' }, { updated_at: '2026-01-31T08:00:00.000Z' }),
+    await record('library_books', { id: 9, school_id: 4, title: 'Atlas' }, { updated_at: '2026-01-31T09:00:00.000Z' }),
+  ];
+  // The loan's foreign key holds only once the book is in.
+  let bookIn = false;
+  world.unitAnswer = (s) => {
+    if (s.query.includes('INTO library_books')) bookIn = true;
+    return s.query.includes('INTO library_issues') && !bookIn ? 0 : 1;
+  };
+  assert.equal(await pullSyncRecords(4, 'S4', passphrase), 'merged');
+  assert.deepEqual(world.units.map((unit) => unit.map((s) => s.values[0])), [[5, 9], [5]]);
+});
+
+test('pull outcomes without a write', async () => {
+  const cases = [
+    { what: 'not configured', setup: { configured: false }, outcome: 'not_configured', fetches: 0 },
+    { what: 'nothing new', setup: { cloudRecords: [] }, outcome: 'empty', fetches: 1 },
+    { what: 'fetch fails', setup: { cloudRecords: () => Promise.reject('Supabase request failed: x') }, outcome: 'error', fetches: 1 },
+    {
+      what: 'every record skipped',
+      setup: { cloudRecords: [await record('students', { id: 1, school_id: 4 }, { deleted: 1 })] },
+      outcome: 'empty',
+      fetches: 1,
+    },
+    {
+      what: 'nothing writable',
+      setup: { cloudRecords: [await record('students', { id: 1, school_id: 4 })], unitAnswer: () => 0 },
+      outcome: 'empty',
+      fetches: 1,
+    },
+    {
+      // A mistyped passphrase decrypts nothing: a failure, not an empty cloud.
+      what: 'wrong passphrase',
+      setup: { cloudRecords: [await record('students', { id: 1, school_id: 4 }, { passphrase: 'another one' })] },
+      outcome: 'error',
+      fetches: 1,
+    },
+  ];
+  for (const c of cases) {
+    world.reset({ columns, ...c.setup });
+    world.meta.rows.push({ school_id: 4, enabled: 1, interval_hours: 1, interval_minutes: 15, last_row_sync_at: null, sync_fail_count: 1 });
+    assert.equal(await pullSyncRecords(4, 'S4', passphrase), c.outcome, c.what);
+    assert.equal(callsOf(world, 'supabase_fetch_sync_records').length, c.fetches, c.what);
+    if (c.fetches) assert.deepEqual(callsOf(world, 'supabase_fetch_sync_records')[0], { schoolCode: 'S4', since: null });
+    assert.equal(world.meta.rows[0].last_row_sync_at, null, `${c.what}: bound unchanged`);
+    assert.equal(world.meta.rows[0].sync_fail_count, 1, `${c.what}: count unchanged`);
+  }
+});
