@@ -9,7 +9,6 @@ import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { UI_SCHEMA_STATEMENTS } from '../../ui/src/db/uiSchema.js';
 import { Driver, EnvironmentError } from './webdriver_client.mjs';
 
 const binary = process.env.TESSARY_BIN;
@@ -84,25 +83,16 @@ async function stopProgram(session) {
   await until('the program to end after its session', () => programPids().length === 0);
 }
 
-/** The page's first load: what getDatabase does (load, then the interface's table statements). */
-async function loadLikeThePage(session) {
-  const loaded = await session.invoke('plugin:sql|load', { db: DB });
-  assert.deepEqual(loaded, { ok: true, value: DB });
-  const outcomes = await session.execAsync(`
-    const [db, statements, done] = arguments;
-    (async () => {
-      const out = [];
-      for (const query of statements) {
-        try {
-          await window.__TESSARY__.invoke('plugin:sql|execute', { db, query, values: [] });
-          out.push(true);
-        } catch (error) {
-          out.push(String(error));
-        }
-      }
-      return out;
-    })().then(done, (error) => done([String(error)]));`, [DB, UI_SCHEMA_STATEMENTS]);
-  return outcomes;
+/** Waits for the page's own start-up to load the database and run the interface's statements. */
+async function waitForThePagesLoad() {
+  const loaded = () => {
+    try {
+      return appliedVersions().join() === ALL_VERSIONS.join() && feeInvoiceColumns() === 17;
+    } catch {
+      return false;  // the file may not exist yet, or be busy with the migrations
+    }
+  };
+  await until('the page to load and migrate tessary.db', loaded, 20);
 }
 
 before(async () => {
@@ -124,9 +114,7 @@ test('first start: the page\'s first load creates tessary.db, migrated, with 17 
   try {
     assert.equal(existsSync(dbPath), false, 'tessary.db exists before the page asked for it');
     await session.navigate(page);
-    const outcomes = await loadLikeThePage(session);
-    // On a database the migrations just made, every interface statement succeeds.
-    assert.deepEqual(outcomes, UI_SCHEMA_STATEMENTS.map(() => true));
+    await waitForThePagesLoad();
 
     assert.ok(existsSync(dbPath), `no database at ${dbPath}`);
     assert.deepEqual(appliedVersions(), ALL_VERSIONS);
@@ -153,8 +141,7 @@ test('second start: the start-up repair runs and stores its key before the page 
     assert.deepEqual(appliedVersions(), ALL_VERSIONS.filter((v) => v < 15), 'the repair did not forget migrations 15 and up');
 
     await session.navigate(page);
-    const outcomes = await loadLikeThePage(session);
-    assert.equal(outcomes.length, UI_SCHEMA_STATEMENTS.length);
+    await waitForThePagesLoad();
     assert.deepEqual(appliedVersions(), ALL_VERSIONS, 'the page\'s load did not apply migrations 15 and 16 again');
     assert.equal(feeInvoiceColumns(), 17);
     assert.deepEqual(repairKey(), ['1']);
@@ -184,7 +171,7 @@ test('a start on a database another program holds locked still shows the window'
         assert.fail(`the program did not come up within ${LOCKED_START_WINDOW_SECONDS} s on a locked database`)),
     ]);
     await session.navigate(page);
-    assert.equal(await session.exec('return document.readyState;'), 'complete');
+    await until('the page to finish loading', async () => (await session.exec('return document.readyState;')) === 'complete', 10);
     const [pid] = programPids();
     const shown = spawnSync('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(pid), '--name', '^Tessary$'], { encoding: 'utf8' });
     assert.ok(shown.status === 0 && shown.stdout.trim() !== '', 'no visible window titled "Tessary"');

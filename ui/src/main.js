@@ -1,4 +1,23 @@
 import './styles/main.css';
 
-// The page's start-up; the pages and their routes join as they are built.
+import { routeTable } from './routes.js';
+import { getDatabase } from './db/database.js';
+import { showMessage } from './shell/dialog.js';
+import { openRoute, registerRoutes } from './shell/router.js';
+import { offerStartupRestore } from './sync/restore.js';
+import { checkForUpdatesQuietly } from './update/updateCheck.js';
+
+registerRoutes(routeTable);
+
+// ---- Interface start-up ----
+// Three things start at once, none waiting for another: the quiet update check, the database
+// (then the restore offer when this computer holds no school yet), and the sign-in page. The
+// restore offer and an update prompt may show over the sign-in page.
+void checkForUpdatesQuietly();
+getDatabase().then(
+  () => offerStartupRestore().catch((error) => console.error('the restore offer failed', error)),
+  (error) => showMessage(`Database error: ${JSON.stringify(error instanceof Error ? error.message : error)}`, 'error'),
+);
+openRoute('login');
+
 document.getElementById('app')?.setAttribute('data-ready', '1');

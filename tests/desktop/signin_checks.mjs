@@ -1,0 +1,222 @@
+// A school's first day in the real program: the first start on the sign-in page, registration,
+// sign-in as the administrator and as a staff user, the dashboard, sign-out. Typing and clicks go
+// through WebKitWebDriver as a user's would. Started by signin.test.sh inside Xvfb with isolated
+// folders; the tests run in order and share the program.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { existsSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { Driver, EnvironmentError } from './webdriver_client.mjs';
+
+const binary = process.env.TESSARY_BIN;
+const outputDir = process.env.TESSARY_DESKTOP_OUTPUT;
+const appDataDir = join(process.env.XDG_DATA_HOME, process.env.TESSARY_IDENTIFIER);
+const page = 'tessary://localhost/index.html';
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+const driverLog = [];
+const school = { name: 'Riverside Public School', phone: '+91 98450 12345', email: 'office@riverside.example', username: 'riverside_admin' };
+const password = 'Blue-Heron-2026';
+
+let driver;
+let session;
+let code;
+
+function sqlite(sql) {
+  const r = spawnSync('sqlite3', ['-bail', '-json', '-cmd', '.timeout 5000', join(appDataDir, 'tessary.db')], { input: sql, encoding: 'utf8' });
+  if (r.error) throw new EnvironmentError(`cannot run sqlite3 (package sqlite3): ${r.error.message}`);
+  if (r.status !== 0) throw new Error(`sqlite3 failed: ${r.stderr}`);
+  const out = r.stdout.trim();
+  return out ? JSON.parse(out) : [];
+}
+
+async function until(what, check, seconds = 15) {
+  for (let end = Date.now() + seconds * 1000; Date.now() < end; await sleep(100)) {
+    if (await check()) return;
+  }
+  assert.fail(`timed out waiting for ${what}`);
+}
+
+const shown = (css) => session.exec('return document.querySelector(arguments[0]) !== null;', [css]);
+const waitFor = (css, seconds) => until(css, () => shown(css), seconds);
+
+async function element(css) {
+  const found = await session.call('POST', '/element', { using: 'css selector', value: css });
+  return found[ELEMENT];
+}
+
+async function click(css) {
+  await session.call('POST', `/element/${await element(css)}/click`, {});
+}
+
+/** Types into a field as the keyboard would, after emptying it. */
+async function type(css, text) {
+  const id = await element(css);
+  await session.call('POST', `/element/${id}/clear`, {});
+  await session.call('POST', `/element/${id}/value`, { text });
+}
+
+/** The message dialogs now open, as {title, message}. */
+function dialogs() {
+  return session.exec(`return [...document.querySelectorAll('body > .tessary-modal-overlay')].map((o) => ({
+    title: o.querySelector('.tessary-modal-title').textContent,
+    message: o.querySelector('.tessary-modal-message').textContent,
+  }));`);
+}
+
+async function screenshot(name) {
+  // The view's snapshot is its last painted frame: wait for the images and for two frames to be
+  // drawn after the last change, so the picture shows what the page now holds.
+  await session.execAsync(`const done = arguments[arguments.length - 1];
+    const images = [...document.images].map((image) => image.decode().catch(() => {}));
+    Promise.all(images).then(() => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));`);
+  await sleep(300);
+  writeFileSync(join(outputDir, `signin-${name}.png`), await session.screenshot());
+}
+
+const backupFiles = () => {
+  const dir = join(appDataDir, 'cloud-backups');
+  return existsSync(dir) ? readdirSync(dir).filter((f) => f.endsWith('.tessary.bak')) : [];
+};
+
+before(async () => {
+  try {
+    driver = await Driver.start({ env: { ...process.env, TESSARY_AUTOMATION: '1' }, log: (s) => driverLog.push(s) });
+  } catch (error) {
+    if (error instanceof EnvironmentError) error.message = `environment, not the program: ${error.message}`;
+    throw error;
+  }
+  try {
+    session = await driver.session(binary);
+  } catch (error) {
+    error.message = `the program could not be driven (is this a build with -DTESSARY_AUTOMATION=ON?): ${error.message}\n` +
+      `driver output:\n${driverLog.join('').slice(-2000)}`;
+    throw error;
+  }
+  await session.setScriptTimeout(15000);
+});
+
+after(async () => {
+  writeFileSync(join(outputDir, 'signin-driver.log'), driverLog.join(''));
+  try {
+    await session?.end();
+  } finally {
+    await driver?.stop();
+  }
+});
+
+test('the first start shows the sign-in page', async () => {
+  await session.navigate(page);
+  await waitFor('#loginForm');
+  // This machine has no update site: the start-up check reports that once. Acknowledge it as a
+  // user would, so the screens below show the pages themselves.
+  for (let end = Date.now() + 10000; Date.now() < end; await sleep(200)) {
+    const open = await dialogs();
+    if (open.length === 0) continue;
+    assert.deepEqual(open.map((d) => d.message.split('\n')[0]), ['Update check failed.']);
+    await click('.tessary-modal-btn-ack');
+    break;
+  }
+  assert.deepEqual(await dialogs(), []);
+  const view = await session.exec(`return {
+    label: document.getElementById('usernameLabel').textContent,
+    active: document.querySelector('.login-mode-tab.active').id,
+    title: document.querySelector('.tessary-title').textContent,
+  };`);
+  assert.deepEqual(view, { label: 'ADMIN USERNAME', active: 'loginModeAdmin', title: 'TESSARY' });
+  assert.deepEqual(sqlite('SELECT COUNT(*) AS n FROM schools;'), [{ n: 0 }]);
+  await screenshot('1-login');
+});
+
+test('registration stores the school and shows its code', async () => {
+  await click('#registerSchoolLink');
+  await waitFor('#registerSchoolForm');
+  await type('#regSchoolName', school.name);
+  await type('#regPhone', school.phone);
+  await type('#regEmail', school.email);
+  await type('#regUsername', school.username);
+  await type('#regPassword', password);
+  await type('#regConfirmPassword', password);
+  await screenshot('2-register');
+  await click('#registerSchoolForm button[type="submit"]');
+  await until('the registration message', async () => (await dialogs()).length === 1);
+  const [message] = await dialogs();
+  assert.equal(message.title, 'SYSTEM_MESSAGE // SUCCESS');
+  code = message.message.match(/^Your School Code: (TESSARY-[1-9]\d{3})\n\n/)?.[1];
+  assert.ok(code, message.message);
+  await screenshot('3-registered');
+  await click('.tessary-modal-btn-ack');
+  await waitFor('#loginForm');
+
+  const rows = sqlite('SELECT school_name, school_code, phone, email, username, password_hash FROM schools;');
+  assert.equal(rows.length, 1);
+  const { password_hash: hash, ...stored } = rows[0];
+  assert.deepEqual(stored, { school_name: school.name, school_code: code, phone: school.phone, email: school.email, username: school.username });
+  assert.match(hash, /^\$2b\$12\$.{53}$/);
+});
+
+test('the administrator signs in to the dashboard; the sign-in sync runs with the configured key', async () => {
+  await type('#schoolCode', `  ${code} `);
+  await type('#username', school.username);
+  await type('#password', password);
+  await screenshot('4-signing-in');
+  await click('#loginForm button[type="submit"]');
+  await waitFor('.dash-grid');
+  const view = await session.exec(`return {
+    cards: document.querySelectorAll('.dash-modules .mod-card').length,
+    modules: document.getElementById('dashModuleCount').textContent,
+    role: document.getElementById('dashRole').textContent,
+    welcome: document.querySelector('.dash-header p').textContent,
+  };`);
+  assert.deepEqual(view, {
+    cards: 13,
+    modules: '13',
+    role: 'School',
+    welcome: `Welcome, ${school.name}. Multi-role school operating system — LMS + ERP modules.`,
+  });
+  // The sign-in run wrote the school's first local backup: it had its key and asked nothing.
+  await until('the sign-in backup', () => backupFiles().length >= 1, 30);
+  assert.deepEqual(await dialogs(), []);
+  await screenshot('5-dashboard');
+});
+
+test('LOGOUT returns to an empty sign-in page', async () => {
+  await click('#logout-btn');
+  await waitFor('#loginForm');
+  const fields = await session.exec(
+    "return ['schoolCode', 'username', 'password'].map((id) => document.getElementById(id).value);",
+  );
+  assert.deepEqual(fields, ['', '', '']);
+  assert.deepEqual(await dialogs(), []);
+  await screenshot('6-signed-out');
+});
+
+test('a staff user signs in with the modules of their role', async () => {
+  sqlite(
+    'INSERT INTO staff_users (school_id, username, password_hash, role, full_name) ' +
+      "SELECT id, 'librarian1', password_hash, 'librarian', 'Meera Nair' FROM schools;",
+  );
+  await click('#loginModeStaff');
+  await type('#schoolCode', code);
+  await type('#username', 'librarian1');
+  await type('#password', password);
+  await click('#loginForm button[type="submit"]');
+  await waitFor('.dash-grid');
+  const view = await session.exec(`return {
+    cards: [...document.querySelectorAll('.dash-modules .mod-card h3')].map((h) => h.textContent),
+    links: [...document.querySelectorAll('.dash-nav a')].map((a) => a.id),
+    role: document.getElementById('dashRole').textContent,
+  };`);
+  assert.deepEqual(view, { cards: ['Library'], links: ['navDashboard', 'navLibrary'], role: 'Librarian' });
+  await sleep(1500);
+  assert.deepEqual(await dialogs(), []);
+  await screenshot('7-staff-dashboard');
+  await click('#logout-btn');
+  await waitFor('#loginForm');
+});
+
+test('the program logged no critical GLib, GTK or WebKit errors', () => {
+  const critical = driverLog.join('').split('\n').filter((line) => /-CRITICAL|\*\* ERROR/.test(line));
+  assert.deepEqual(critical, []);
+});
