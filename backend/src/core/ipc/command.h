@@ -18,7 +18,7 @@ using CommandResult = Result<Json>;
 // pool (everything that reaches the network).
 enum class RunMode { Inline, Task };
 
-// A body gets arguments already checked against the spec's list, so its readers cannot fail on
+// A body gets arguments already checked against the entry's argument list, so its readers cannot fail on
 // the listed keys.
 using CommandBody = std::function<CommandResult(const Json& args, AppServices& app)>;
 
