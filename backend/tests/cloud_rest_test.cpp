@@ -7,7 +7,7 @@
 #include "cloud/supabase_rest.h"
 #include "cloud/supabase_settings.h"
 #include "env/env_store.h"
-#include "support/cloud_standin.h"
+#include "support/cloud_standin_suite.h"
 
 namespace tessary {
 namespace {
@@ -18,39 +18,22 @@ const SupabaseErrorTexts kVaultTexts{"Supabase vault upsert failed: ", "Supabase
 
 // The REST requests against the cloud stand-in: HTTPS with a test CA, a real PostgreSQL engine
 // holding the tables of cloud/supabase-schema.sql.
-class SupabaseRest : public ::testing::Test {
+class SupabaseRest : public testing::CloudStandInSuite {
  protected:
-  static void SetUpTestSuite() {
-    server_ = std::make_unique<CloudStandIn>();
-    if (!server_->start(start_error_)) server_.reset();
-  }
-  static void TearDownTestSuite() { server_.reset(); }
-
   void SetUp() override {
-    if (!server_) {
-      if (start_error_ == "node is not installed") GTEST_SKIP() << "node is not installed; the stand-in cannot run";
-      FAIL() << "cloud stand-in: " << start_error_;
-    }
-    server_->set_rules(Json::array());
-    EnvStore::instance().clear_for_tests();
-    EnvStore::instance().set_process_value_for_tests("SSL_CERT_FILE", server_->ca_file());
+    CloudStandInSuite::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     EnvStore::instance().set_override("SUPABASE_URL", server_->url() + "///");
     EnvStore::instance().set_override("SUPABASE_ANON_KEY", server_->anon_key());
     auto loaded = read_supabase_settings();
     ASSERT_TRUE(loaded.ok());
     settings = loaded.value();
   }
-  void TearDown() override { EnvStore::instance().clear_for_tests(); }
 
   static Json last_request() { return server_->requests().back(); }
 
-  static std::unique_ptr<CloudStandIn> server_;
-  static std::string start_error_;
   SupabaseSettings settings;
 };
-
-std::unique_ptr<CloudStandIn> SupabaseRest::server_;
-std::string SupabaseRest::start_error_;
 
 TEST_F(SupabaseRest, GetSendsExactlyTheTargetAndHeaders) {
   const std::string path = "tessary_sync_records?school_code=eq." + percent_encode_query_value("S 1+") +

@@ -11,7 +11,7 @@
 
 #include "env/env_store.h"
 #include "net/http_client.h"
-#include "support/cloud_standin.h"
+#include "support/cloud_standin_suite.h"
 
 namespace tessary {
 namespace {
@@ -104,37 +104,14 @@ TEST(HttpClient, RefusesPlainHttpBeforeConnecting) {
 }
 
 // Against the HTTPS stand-in, trusted through SSL_CERT_FILE.
-class HttpClientStandIn : public ::testing::Test {
+class HttpClientStandIn : public testing::CloudStandInSuite {
  protected:
-  static void SetUpTestSuite() {
-    server_ = std::make_unique<CloudStandIn>();
-    if (!server_->start(start_error_)) server_.reset();
-  }
-  static void TearDownTestSuite() { server_.reset(); }
-
-  void SetUp() override {
-    if (!server_) {
-      if (start_error_ == "node is not installed") GTEST_SKIP() << "node is not installed; the stand-in cannot run";
-      FAIL() << "cloud stand-in: " << start_error_;
-    }
-    server_->set_rules(Json::array());
-    EnvStore::instance().clear_for_tests();
-    EnvStore::instance().set_process_value_for_tests("SSL_CERT_FILE", server_->ca_file());
-  }
-  void TearDown() override { EnvStore::instance().clear_for_tests(); }
-
   static HttpRequest get(const std::string& path) {
     HttpRequest request;
     request.url = server_->url() + path;
     return request;
   }
-
-  static std::unique_ptr<CloudStandIn> server_;
-  static std::string start_error_;
 };
-
-std::unique_ptr<CloudStandIn> HttpClientStandIn::server_;
-std::string HttpClientStandIn::start_error_;
 
 TEST_F(HttpClientStandIn, RedirectPolicy) {
   // A redirect that carries a body of its own.

@@ -14,34 +14,23 @@
 #include "app/app_services.h"
 #include "env/env_store.h"
 #include "ipc/dispatcher.h"
-#include "support/cloud_standin.h"
+#include "support/cloud_standin_suite.h"
 #include "support/response_capture.h"
 
 namespace tessary::testing {
 
-class CloudCommandTest : public ::testing::Test {
+class CloudCommandTest : public CloudStandInSuite {
  protected:
-  static void SetUpTestSuite() {
-    server_ = std::make_unique<CloudStandIn>();
-    if (!server_->start(start_error_)) server_.reset();
-  }
-  static void TearDownTestSuite() { server_.reset(); }
-
   void SetUp() override {
-    if (!server_) {
-      if (start_error_ == "node is not installed") GTEST_SKIP() << "node is not installed; the stand-in cannot run";
-      FAIL() << "cloud stand-in: " << start_error_;
-    }
-    server_->set_rules(Json::array());
+    CloudStandInSuite::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     char pattern[] = "/tmp/tessary-cloud-command-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     root_ = pattern;
     fs::create_directories(root_ / "work");
     previous_folder_ = fs::current_path();
     fs::current_path(root_ / "work");
-    EnvStore::instance().clear_for_tests();
     EnvStore::instance().set_override("XDG_DATA_HOME", (root_ / "data").string());
-    EnvStore::instance().set_process_value_for_tests("SSL_CERT_FILE", server_->ca_file());
     app.config.identifier = "tessary.sync.test";
     configure(server_->url() + "/");
   }
@@ -96,15 +85,10 @@ class CloudCommandTest : public ::testing::Test {
             {"Prefer", prefer}};
   }
 
-  static std::unique_ptr<CloudStandIn> server_;
-  static std::string start_error_;
   fs::path root_;
   fs::path previous_folder_;
   AppServices app;
 };
-
-inline std::unique_ptr<CloudStandIn> CloudCommandTest::server_;
-inline std::string CloudCommandTest::start_error_;
 
 inline const std::string kNotConfiguredText =
     "Cloud sync not configured. Add SUPABASE_URL and SUPABASE_ANON_KEY to .env (see DEVELOPER-CLOUD-SETUP.txt).";

@@ -9,6 +9,7 @@
 // file holds a JSON array of fault rules (see server.mjs), read again on every request.
 import { parseArgs } from 'node:util';
 
+import { serveUntilInputCloses } from '../common/cli.mjs';
 import { startCloudStandIn } from './server.mjs';
 
 const { values } = parseArgs({
@@ -31,23 +32,10 @@ const cloud = await startCloudStandIn({
   dir: values.dir,
 });
 
-process.stdout.write(JSON.stringify({
+serveUntilInputCloses(cloud, {
   url: cloud.url,
   port: cloud.port,
   caFile: cloud.caFile,
   anonKey: cloud.anonKey,
   serviceKey: cloud.serviceKey,
-}) + '\n');
-
-let stopping = false;
-async function shutdown() {
-  if (stopping) return;
-  stopping = true;
-  await cloud.stop();
-  process.exit(0);
-}
-process.stdin.on('end', shutdown);
-process.stdin.on('close', shutdown);
-process.stdin.resume();
-process.on('SIGTERM', shutdown);
-process.on('SIGINT', shutdown);
+});

@@ -30,11 +30,15 @@
 //
 // Also served, for tests of redirect limits: GET /r/<n> redirects (302) to /r/<n-1>; /r/0
 // answers 200 "redirect chain end".
-import { appendFileSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import https from 'node:https';
 import os from 'node:os';
 import path from 'node:path';
 
+import { answerFailure } from '../common/answer-failure.mjs';
+import { makeRequestLog, rawHeaderPairs } from '../common/request-log.mjs';
+import { pathMatches, readRulesFile, takeRule as takeFirstRule } from '../common/rules.mjs';
+import { makeSleeper } from '../common/timers.mjs';
 import { PostgrestEmulator } from './postgrest.mjs';
 import { makeTestCa } from './test-ca.mjs';
 
@@ -42,23 +46,7 @@ const REST_PREFIX = '/rest/v1/';
 
 function matches(rule, method, pathname) {
   if (rule.method && rule.method.toUpperCase() !== method) return false;
-  if (rule.path) {
-    if (rule.path.endsWith('*')) return pathname.startsWith(rule.path.slice(0, -1));
-    return pathname === rule.path;
-  }
-  return true;
-}
-
-// The file's rules, each with an id that changes whenever the file is replaced or rewritten.
-function readRulesFile(file) {
-  if (!file) return [];
-  try {
-    const { ino, mtimeMs } = statSync(file);
-    const rules = JSON.parse(readFileSync(file, 'utf8'));
-    return Array.isArray(rules) ? rules.map((rule, i) => [`file:${ino}:${mtimeMs}:${i}`, rule]) : [];
-  } catch {
-    return [];
-  }
+  return pathMatches(rule.path, pathname);
 }
 
 function readBody(req) {
@@ -80,45 +68,29 @@ export async function startCloudStandIn(options = {}) {
   const anonKey = options.anonKey ?? 'test-anon-key-0123456789';
   const serviceKey = options.serviceKey ?? 'test-service-role-key-0123456789';
   const rest = new PostgrestEmulator({ anonKey, serviceKey });
-  const entries = [];
+  const requestLog = makeRequestLog(options.logFile);
   const rules = [];
   let ruleSerial = 0;
-  const timers = new Set();
-
-  const sleep = (ms) => new Promise((resolve) => {
-    const timer = setTimeout(() => { timers.delete(timer); resolve(); }, ms);
-    timers.add(timer);
-  });
+  const { sleep, cancelAll: cancelTimers } = makeSleeper();
 
   // How often each rule has applied; replacing the rules file starts its counts afresh.
   const used = new Map();
 
   function takeRule(method, pathname) {
-    for (const [id, rule] of [...rules, ...readRulesFile(options.rulesFile)]) {
-      if (!matches(rule, method, pathname)) continue;
-      const count = used.get(id) ?? 0;
-      if (rule.times !== undefined && count >= rule.times) continue;
-      used.set(id, count + 1);
-      return rule;
-    }
-    return null;
+    return takeFirstRule([...rules, ...readRulesFile(options.rulesFile)], used,
+      (rule) => matches(rule, method, pathname));
   }
 
   function record(req, body) {
-    const headers = [];
-    for (let i = 0; i < req.rawHeaders.length; i += 2) headers.push([req.rawHeaders[i], req.rawHeaders[i + 1]]);
-    const entry = {
+    requestLog.add({
       time: new Date().toISOString(),
       method: req.method,
       target: req.url,
       httpVersion: req.httpVersion,
-      headers,
+      headers: rawHeaderPairs(req),
       body: body.toString('utf8'),
       bodyBase64: body.toString('base64'),
-    };
-    entries.push(entry);
-    // Written before the answer leaves, so a client that has its answer finds its line.
-    if (options.logFile) appendFileSync(options.logFile, JSON.stringify(entry) + '\n');
+    });
   }
 
   async function answer(req, body) {
@@ -173,14 +145,7 @@ export async function startCloudStandIn(options = {}) {
     cert: readFileSync(tls.certFile),
     key: readFileSync(tls.keyFile),
   }, (req, res) => {
-    serve(req, res).catch((error) => {
-      if (!res.headersSent) {
-        res.writeHead(500, { 'Content-Type': 'text/plain' });
-        res.end(String(error?.stack ?? error));
-      } else {
-        res.destroy();
-      }
-    });
+    serve(req, res).catch((error) => answerFailure(res, error));
   });
 
   await new Promise((resolve, reject) => {
@@ -197,15 +162,14 @@ export async function startCloudStandIn(options = {}) {
     serviceKey,
     /** Starts the database now instead of on the first REST request. */
     ready: () => rest.start(),
-    log: () => entries.slice(),
-    clearLog: () => { entries.length = 0; },
+    log: requestLog.entries,
+    clearLog: requestLog.clear,
     failRoute: (rule) => { rules.push([`own:${++ruleSerial}`, { ...rule }]); },
     clearFaults: () => { rules.length = 0; },
     sql: (text, params) => rest.sql(text, params),
     exec: (text) => rest.exec(text),
     async stop() {
-      for (const timer of timers) clearTimeout(timer);
-      timers.clear();
+      cancelTimers();
       server.closeAllConnections();
       await new Promise((resolve) => server.close(() => resolve()));
       await rest.stop();

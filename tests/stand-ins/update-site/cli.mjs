@@ -8,6 +8,7 @@
 // the --rules file holds a JSON array of rules (see server.mjs), read again on every request.
 import { parseArgs } from 'node:util';
 
+import { serveUntilInputCloses } from '../common/cli.mjs';
 import { startUpdateSite } from './server.mjs';
 
 const { values } = parseArgs({
@@ -28,24 +29,11 @@ const site = await startUpdateSite({
   dir: values.dir,
 });
 
-process.stdout.write(JSON.stringify({
+serveUntilInputCloses(site, {
   host: site.host,
   origin: site.origin,
   httpOrigin: site.httpOrigin,
   port: site.port,
   httpPort: site.httpPort,
   caFile: site.caFile,
-}) + '\n');
-
-let stopping = false;
-async function shutdown() {
-  if (stopping) return;
-  stopping = true;
-  await site.stop();
-  process.exit(0);
-}
-process.stdin.on('end', shutdown);
-process.stdin.on('close', shutdown);
-process.stdin.resume();
-process.on('SIGTERM', shutdown);
-process.on('SIGINT', shutdown);
+});

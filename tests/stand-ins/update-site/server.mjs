@@ -37,36 +37,24 @@
 // Also served, for redirect limits: /r/<n>/<rest> redirects (302) to /r/<n-1>/<rest>, and
 // /r/0/<rest> is answered as /<rest>. So /r/5/version.json reaches /version.json after exactly
 // five redirects.
-import { appendFileSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import http from 'node:http';
 import https from 'node:https';
 import os from 'node:os';
 import path from 'node:path';
 
 import { makeTestCa } from '../cloud/test-ca.mjs';
+import { answerFailure } from '../common/answer-failure.mjs';
+import { makeRequestLog, rawHeaderPairs } from '../common/request-log.mjs';
+import { pathMatches, readRulesFile, takeRule as takeFirstRule } from '../common/rules.mjs';
+import { makeSleeper } from '../common/timers.mjs';
 
 function matches(rule, method, pathname) {
   if (rule.method) {
     const wanted = rule.method.toUpperCase();
     if (wanted !== method && !(wanted === 'GET' && method === 'HEAD')) return false;
   }
-  if (rule.path) {
-    if (rule.path.endsWith('*')) return pathname.startsWith(rule.path.slice(0, -1));
-    return pathname === rule.path;
-  }
-  return true;
-}
-
-// The file's rules, each with an id that changes whenever the file is replaced or rewritten.
-function readRulesFile(file) {
-  if (!file) return [];
-  try {
-    const { ino, mtimeMs } = statSync(file);
-    const rules = JSON.parse(readFileSync(file, 'utf8'));
-    return Array.isArray(rules) ? rules.map((rule, i) => [`file:${ino}:${mtimeMs}:${i}`, rule]) : [];
-  } catch {
-    return [];
-  }
+  return pathMatches(rule.path, pathname);
 }
 
 function ruleBody(rule) {
@@ -82,35 +70,21 @@ export async function startUpdateSite(options = {}) {
   const ownDir = !options.dir;
   const dir = options.dir ?? mkdtempSync(path.join(os.tmpdir(), 'tessary-update-site-'));
   const tls = makeTestCa(dir);
-  const entries = [];
+  const requestLog = makeRequestLog(options.logFile);
   const rules = [];
   let ruleSerial = 0;
-  const timers = new Set();
+  const { sleep, cancelAll: cancelTimers } = makeSleeper();
   const used = new Map();
 
-  const sleep = (ms) => new Promise((resolve) => {
-    const timer = setTimeout(() => { timers.delete(timer); resolve(); }, ms);
-    timers.add(timer);
-  });
-
   function takeRule(method, pathname) {
-    for (const [id, rule] of [...rules, ...readRulesFile(options.rulesFile)]) {
-      if (!matches(rule, method, pathname)) continue;
-      const count = used.get(id) ?? 0;
-      if (rule.times !== undefined && count >= rule.times) continue;
-      used.set(id, count + 1);
-      return rule;
-    }
-    return null;
+    return takeFirstRule([...rules, ...readRulesFile(options.rulesFile)], used,
+      (rule) => matches(rule, method, pathname));
   }
 
   function record(scheme, req) {
-    const headers = [];
-    for (let i = 0; i < req.rawHeaders.length; i += 2) headers.push([req.rawHeaders[i], req.rawHeaders[i + 1]]);
-    const entry = { time: new Date().toISOString(), scheme, method: req.method, target: req.url, headers };
-    entries.push(entry);
-    // Written before the answer leaves, so a client that has its answer finds its line.
-    if (options.logFile) appendFileSync(options.logFile, JSON.stringify(entry) + '\n');
+    requestLog.add({
+      time: new Date().toISOString(), scheme, method: req.method, target: req.url, headers: rawHeaderPairs(req),
+    });
   }
 
   function send(res, status, headers, body) {
@@ -159,14 +133,7 @@ export async function startUpdateSite(options = {}) {
   }
 
   const handler = (scheme) => (req, res) => {
-    serve(scheme, req, res).catch((error) => {
-      if (!res.headersSent) {
-        res.writeHead(500, { 'Content-Type': 'text/plain' });
-        res.end(String(error?.stack ?? error));
-      } else {
-        res.destroy();
-      }
-    });
+    serve(scheme, req, res).catch((error) => answerFailure(res, error));
   };
 
   const secure = https.createServer({ cert: readFileSync(tls.certFile), key: readFileSync(tls.keyFile) },
@@ -186,8 +153,8 @@ export async function startUpdateSite(options = {}) {
     port,
     httpPort,
     caFile: tls.caFile,
-    log: () => entries.slice(),
-    clearLog: () => { entries.length = 0; },
+    log: requestLog.entries,
+    clearLog: requestLog.clear,
     serve: (rule) => {
       const id = `rule:${ruleSerial++}`;
       rules.push([id, rule]);
@@ -195,8 +162,7 @@ export async function startUpdateSite(options = {}) {
     },
     clearRules: () => { rules.length = 0; used.clear(); },
     async stop() {
-      for (const timer of timers) clearTimeout(timer);
-      timers.clear();
+      cancelTimers();
       for (const server of [secure, plain]) {
         server.closeAllConnections();
         await new Promise((resolve) => server.close(() => resolve()));

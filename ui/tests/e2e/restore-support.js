@@ -6,6 +6,7 @@ import { writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 
 import { App } from './fixture.js';
+import { pageScriptServer } from './page-scripts.js';
 
 export const passphrase = 'restore passphrase 1';
 
@@ -68,22 +69,7 @@ export function backupFolder(app) {
   return join(dirname(app.dbPath), 'cloud-backups');
 }
 
-const pageScripts = new WeakMap();
-
-async function scriptUrl(app, source) {
-  let scripts = pageScripts.get(app);
-  if (!scripts) {
-    scripts = new Map();
-    pageScripts.set(app, scripts);
-    await app.page.route(`${app.harness.origin}/__restore_test__/**`, (route) => {
-      const id = new URL(route.request().url()).pathname.split('/').pop();
-      return route.fulfill({ status: 200, contentType: 'text/javascript', body: `export default ${scripts.get(id)};` });
-    });
-  }
-  const id = `${scripts.size + 1}.js`;
-  scripts.set(id, source);
-  return `/__restore_test__/${id}`;
-}
+const scriptUrl = pageScriptServer('__restore_test__');
 
 /**
  * Runs `fn({restore, engine, backupFormat, bridge, db}, arg)` inside the page. `fn` runs in the

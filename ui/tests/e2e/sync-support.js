@@ -7,6 +7,7 @@ import { join } from 'node:path';
 
 import { startCloudStandIn } from '../../../tests/stand-ins/cloud/server.mjs';
 import { App } from './fixture.js';
+import { pageScriptServer } from './page-scripts.js';
 
 export const passphrase = 'school passphrase 1';
 
@@ -39,26 +40,7 @@ export function installation({ url, anonKey, caFile }) {
   });
 }
 
-const pageScripts = new WeakMap();
-
-/**
- * A same-origin address from which the page can import `export default <source>`: the page's
- * policy allows scripts only from its own origin.
- */
-async function scriptUrl(app, source) {
-  let scripts = pageScripts.get(app);
-  if (!scripts) {
-    scripts = new Map();
-    pageScripts.set(app, scripts);
-    await app.page.route(`${app.harness.origin}/__sync_test__/**`, (route) => {
-      const id = new URL(route.request().url()).pathname.split('/').pop();
-      return route.fulfill({ status: 200, contentType: 'text/javascript', body: `export default ${scripts.get(id)};` });
-    });
-  }
-  const id = `${scripts.size + 1}.js`;
-  scripts.set(id, source);
-  return `/__sync_test__/${id}`;
-}
+const scriptUrl = pageScriptServer('__sync_test__');
 
 /**
  * Runs `fn({engine, rowPull, backupFormat, db}, arg)` inside the installation's page: `engine`
