@@ -39,11 +39,22 @@ require_program() {
   mkdir -p "$output_dir"
 }
 
+# Removes the scratch folder. A web process still exiting may write into its cache a moment
+# longer, so try a few times; leftover scratch never fails a test.
+remove_scratch() {
+  local tries
+  for tries in 1 2 3 4 5; do
+    rm -rf "$scratch" 2>/dev/null && return 0
+    sleep 0.5
+  done
+  return 0
+}
+
 # A fresh scratch folder with private HOME and XDG_* folders, exported for the program; removed
 # when the test ends.
 isolate() {
   scratch="$(mktemp -d)"
-  trap 'rm -rf "$scratch"' EXIT
+  trap remove_scratch EXIT
   mkdir -p "$scratch"/{home,data,state,cache,config,runtime}
   chmod 700 "$scratch/runtime"
   export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_STATE_HOME="$scratch/state"

@@ -17,7 +17,7 @@ cc -O1 -o "$scratch/close_window" "$desktop_dir/close_window.c" -lX11 2>"$scratc
 log="$output_dir/window-run.log"
 "$tessary_bin" >"$log" 2>&1 &
 pid=$!
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+trap 'kill "$pid" 2>/dev/null || true; remove_scratch' EXIT
 
 find_window() { window="$(xdotool search --onlyvisible --name '^Tessary$' 2>/dev/null | head -n 1)" && [[ -n "$window" ]]; }
 if ! wait_until 20 find_window; then
