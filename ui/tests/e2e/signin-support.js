@@ -41,10 +41,11 @@ export function shownPage(page) {
   });
 }
 
-/** Waits for the page to show the route's page. */
+/** Waits for the page to show the route's page. Sign-out first runs its closing sync, whose
+ * online probe alone may take 15 s on a loaded machine, so allow a minute. */
 export async function waitForPage(page, route) {
   const selector = { login: '#loginForm', register_school: '#registerSchoolForm', dashboard: '.dash-grid' }[route];
-  await page.waitForSelector(selector);
+  await page.waitForSelector(selector, { timeout: 60000 });
 }
 
 /** Waits until `count` message dialogs are open and answers them. */
