@@ -1,0 +1,36 @@
+// Cardiovascular model throughput in Node: one full frame's worth of model work (scenario step,
+// haemodynamics, saturation, alarm decision) per iteration, for each scenario. Prints figures; checks nothing.
+//   node bench/cv_model.mjs
+import {
+  estimateSpO2, haemodynamics, shouldAlarm, startScenario, stepCirculation,
+} from '../ui/src/features/simulations/cv-model.js';
+
+const params = { heartRate: 72, strokeVolume: 70, peripheralResistance: 1.2, contractility: 0.81, bloodVolume: 5000 };
+const seconds = Number(process.env.SECONDS_PER_SCENARIO ?? 1);
+let sink = 0;
+
+function run(experiment) {
+  let state = startScenario(experiment, null, 5000).state;
+  let volume = 5000;
+  let steps = 0;
+  const start = process.hrtime.bigint();
+  const budget = BigInt(Math.round(seconds * 1e9));
+  for (;;) {
+    for (let i = 0; i < 10_000; i++) {
+      const step = stepCirculation({ ...params, bloodVolume: volume }, state, 1 / 60);
+      state = step.crisis;
+      if (experiment === 'hemorrhage') volume = step.params.bloodVolume;
+      const telemetry = haemodynamics(step.params, state);
+      sink += estimateSpO2(state, telemetry, volume) + (shouldAlarm(state, telemetry, step.displayHr) ? 1 : 0);
+    }
+    steps += 10_000;
+    const elapsed = process.hrtime.bigint() - start;
+    if (elapsed >= budget) return steps / (Number(elapsed) / 1e9);
+  }
+}
+
+console.log(`node ${process.version}, ${seconds} s per scenario`);
+for (const experiment of ['normal', 'heart_attack', 'arrhythmia', 'hemorrhage', 'heart_failure']) {
+  console.log(`${experiment.padEnd(14)} ${(run(experiment) / 1e6).toFixed(2)} M full model steps/s`);
+}
+if (Number.isNaN(sink)) console.log('NaN seen');
