@@ -2,7 +2,7 @@
 // file it creates private to the user, and runs the desktop application.
 #include <sys/stat.h>
 
-#include "env/env_store.h"
+#include "platform/env_store.h"
 #include "shell/app_shell.h"
 
 int main() {

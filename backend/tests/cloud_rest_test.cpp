@@ -6,7 +6,7 @@
 #include "cloud/percent_encode.h"
 #include "cloud/supabase_rest.h"
 #include "cloud/supabase_settings.h"
-#include "env/env_store.h"
+#include "platform/env_store.h"
 #include "support/cloud_standin_suite.h"
 
 namespace tessary {

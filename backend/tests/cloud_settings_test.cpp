@@ -9,8 +9,8 @@
 #include "app/app_services.h"
 #include "cloud/cloud_status.h"
 #include "cloud/supabase_settings.h"
-#include "env/env_store.h"
 #include "ipc/dispatcher.h"
+#include "platform/env_store.h"
 #include "support/response_capture.h"
 
 namespace tessary {

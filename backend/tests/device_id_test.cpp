@@ -5,9 +5,9 @@
 #include <regex>
 #include <string>
 
+#include "crypto/siphash.h"
 #include "support/backup_fixture.h"
 #include "sync/device_id.h"
-#include "sync/siphash.h"
 
 namespace tessary {
 namespace {

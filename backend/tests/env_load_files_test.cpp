@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "env/env_store.h"
 #include "env/load_env_files.h"
+#include "platform/env_store.h"
 
 namespace tessary {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "env/env_store.h"
+#include "platform/env_store.h"
 
 namespace tessary {
 namespace {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "env/env_store.h"
 #include "net/http_client.h"
+#include "platform/env_store.h"
 #include "support/cloud_standin_suite.h"
 
 namespace tessary {

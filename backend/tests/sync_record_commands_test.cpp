@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "cloud/mirror_tables.h"
 #include "commands/sync_record_commands.h"
 #include "support/cloud_command_fixture.h"
-#include "sync/mirror_tables.h"
 
 namespace tessary {
 namespace {

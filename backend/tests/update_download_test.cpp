@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "crypto/sha256.h"
 #include "support/backup_fixture.h"
 #include "support/update_fixture.h"
 #include "update/installer_download.h"
-#include "update/sha256.h"
 
 namespace tessary {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
+#include "crypto/sha256.h"
 #include "support/update_fixture.h"
 #include "update/installer_download.h"
-#include "update/sha256.h"
 #include "update/update_launcher.h"
 
 namespace tessary {

@@ -3,10 +3,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "crypto/sha256.h"
 #include "support/cloud_standin.h"
 #include "update/installer_file.h"
 #include "update/launcher_scripts.h"
-#include "update/sha256.h"
 #include "update/update_site.h"
 
 namespace tessary {

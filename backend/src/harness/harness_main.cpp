@@ -6,12 +6,12 @@
 
 #include "app/app_config.h"
 #include "app/setup.h"
-#include "env/env_store.h"
 #include "harness/asset_commands.h"
 #include "harness/cli.h"
 #include "harness/harness_runtime.h"
 #include "harness/http_server.h"
 #include "harness/session.h"
+#include "platform/env_store.h"
 
 namespace tessary::harness {
 namespace {

@@ -1,7 +1,7 @@
 #include "shell/automation.h"
 
 #include "app/build_config.h"
-#include "env/env_store.h"
+#include "platform/env_store.h"
 
 namespace tessary {
 

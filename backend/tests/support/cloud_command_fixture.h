@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/app_services.h"
-#include "env/env_store.h"
 #include "ipc/dispatcher.h"
+#include "platform/env_store.h"
 #include "support/cloud_standin_suite.h"
 #include "support/response_capture.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "env/env_store.h"
+#include "platform/env_store.h"
 #include "support/cloud_standin.h"
 
 namespace tessary::testing {

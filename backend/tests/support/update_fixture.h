@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/app_services.h"
-#include "env/env_store.h"
 #include "ipc/dispatcher.h"
+#include "platform/env_store.h"
 #include "runtime/task_pool.h"
 #include "support/response_capture.h"
 #include "support/update_site_standin.h"

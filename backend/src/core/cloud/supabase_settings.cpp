@@ -1,7 +1,7 @@
 #include "cloud/supabase_settings.h"
 
-#include "env/env_store.h"
 #include "env/load_env_files.h"
+#include "platform/env_store.h"
 #include "text/unicode_text.h"
 
 namespace tessary {

@@ -2,11 +2,11 @@
 
 #include <string_view>
 
+#include "cloud/blocking_work.h"
+#include "cloud/json_array_body.h"
+#include "cloud/mirror_tables.h"
 #include "cloud/percent_encode.h"
 #include "cloud/supabase_rest.h"
-#include "sync/blocking_work.h"
-#include "sync/json_array_body.h"
-#include "sync/mirror_tables.h"
 #include "text/unicode_text.h"
 
 namespace tessary {

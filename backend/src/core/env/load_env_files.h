@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "env/env_store.h"
+#include "platform/env_store.h"
 
 namespace tessary {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <new>
 
-#include "env/env_store.h"
+#include "platform/env_store.h"
 #include "text/unicode_text.h"
 
 namespace tessary {

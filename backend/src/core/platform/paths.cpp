@@ -8,7 +8,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "env/env_store.h"
+#include "platform/env_store.h"
 
 namespace tessary {
 

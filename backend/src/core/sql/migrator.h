@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "db/schema_migrations.h"
 #include "result.h"
+#include "sql/schema_migration.h"
 
 namespace tessary {
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "db/schema_migrations.h"
+#include "sql/schema_migration.h"
 #include "ipc/responder.h"
 #include "json.h"
 #include "result.h"

@@ -30,6 +30,21 @@ Status FileDescriptor::close() {
   return ok_status();
 }
 
+Status write_all(int fd, std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t size = bytes.size();
+  while (size > 0) {
+    ssize_t put = ::write(fd, data, size);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno_text(errno));
+    }
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return ok_status();
+}
+
 std::string errno_text(int error) { return std::generic_category().message(error); }
 
 Result<FileDescriptor> open_regular_file(const std::filesystem::path& path) {

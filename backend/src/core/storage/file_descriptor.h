@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "result.h"
 
@@ -25,6 +26,10 @@ class FileDescriptor {
  private:
   int fd_ = -1;
 };
+
+// Writes every byte, going on after short writes and interruptions. The error is the
+// operating system's description; part of the bytes may have been written then.
+Status write_all(int fd, std::string_view bytes);
 
 // The operating system's description of an errno value.
 std::string errno_text(int error);

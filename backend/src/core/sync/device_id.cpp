@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
+#include "crypto/siphash.h"
 #include "storage/atomic_file.h"
 #include "storage/bounded_read.h"
-#include "sync/siphash.h"
 #include "text/unicode_text.h"
 
 namespace tessary {

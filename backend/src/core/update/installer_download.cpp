@@ -3,12 +3,12 @@
 #include <optional>
 #include <utility>
 
+#include "crypto/sha256.h"
 #include "net/http_client.h"
 #include "net/http_status.h"
+#include "storage/part_file.h"
 #include "text/unicode_text.h"
 #include "update/installer_file.h"
-#include "update/part_file.h"
-#include "update/sha256.h"
 #include "update/update_site.h"
 #include "update/update_temp_dir.h"
 
@@ -17,6 +17,9 @@ namespace tessary {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The download's name until it is complete and checked.
+constexpr const char* kInstallerPartPattern = ".Tessary-Update-XXXXXX.part";
 
 bool is_followable_redirect(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -71,7 +74,7 @@ Result<DownloadedInstaller> download_installer(const std::string& url, const std
   if (!client) return fail("HTTP client error: " + client.error());
   auto hash = Sha256::create();
   if (!hash) return fail("Download failed: " + hash.error());
-  auto part = PartFile::create(dir.value());
+  auto part = PartFile::create(dir.value(), kInstallerPartPattern);
   if (!part) return fail("Failed to write installer: " + part.error());
 
   Stream stream{&part.value(), &hash.value()};

@@ -1,4 +1,4 @@
-#include "sync/json_array_body.h"
+#include "cloud/json_array_body.h"
 
 namespace tessary {
 

@@ -1,4 +1,4 @@
-#include "update/part_file.h"
+#include "storage/part_file.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -11,13 +11,18 @@ namespace tessary {
 
 namespace {
 
-constexpr const char* kPattern = ".Tessary-Update-XXXXXX.part";
 constexpr int kSuffixLength = 5;  // ".part"
+
+// Makes a rename durable. The new file is already in place, so a failure here is not reported.
+void sync_folder(const std::filesystem::path& dir) {
+  FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() >= 0) ::fsync(fd.get());
+}
 
 }  // namespace
 
-Result<PartFile> PartFile::create(const std::filesystem::path& dir) {
-  std::string path = (dir / kPattern).string();
+Result<PartFile> PartFile::create(const std::filesystem::path& dir, const std::string& pattern) {
+  std::string path = (dir / pattern).string();
   int fd = ::mkostemps(path.data(), kSuffixLength, O_CLOEXEC);
   if (fd < 0) return fail(errno_text(errno));
   return PartFile(std::move(path), FileDescriptor(fd));
@@ -33,20 +38,7 @@ PartFile::~PartFile() {
   if (!path_.empty()) ::unlink(path_.c_str());
 }
 
-Status PartFile::write(std::string_view bytes) {
-  const char* data = bytes.data();
-  std::size_t size = bytes.size();
-  while (size > 0) {
-    ssize_t put = ::write(fd_.get(), data, size);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno_text(errno));
-    }
-    data += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  return ok_status();
-}
+Status PartFile::write(std::string_view bytes) { return write_all(fd_.get(), bytes); }
 
 Status PartFile::restart() {
   if (::ftruncate(fd_.get(), 0) != 0 || ::lseek(fd_.get(), 0, SEEK_SET) != 0) return fail(errno_text(errno));
@@ -59,6 +51,7 @@ Status PartFile::commit(const std::filesystem::path& target, mode_t mode) {
   if (auto closed = fd_.close(); !closed) return closed;
   if (::rename(path_.c_str(), target.c_str()) != 0) return fail(errno_text(errno));
   path_.clear();
+  sync_folder(target.parent_path());
   return ok_status();
 }
 

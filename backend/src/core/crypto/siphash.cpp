@@ -1,4 +1,4 @@
-#include "sync/siphash.h"
+#include "crypto/siphash.h"
 
 namespace tessary {
 

@@ -1,4 +1,4 @@
-#include "env/env_store.h"
+#include "platform/env_store.h"
 
 #include <cstring>
 

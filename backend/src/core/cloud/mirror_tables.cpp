@@ -1,4 +1,4 @@
-#include "sync/mirror_tables.h"
+#include "cloud/mirror_tables.h"
 
 #include <algorithm>
 #include <array>

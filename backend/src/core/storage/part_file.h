@@ -1,6 +1,6 @@
-// A file being downloaded: written under a fresh temporary name in its destination folder and
-// renamed onto its final name only once it is complete and checked, so a failed download never
-// leaves a shortened file and never touches an earlier file of the same name.
+// A file being written: made under a fresh temporary name in its destination folder and renamed
+// onto its final name only once it is complete, so a failed write never leaves a shortened file
+// and never touches an earlier file of the same name.
 #pragma once
 
 #include <sys/types.h>
@@ -16,9 +16,10 @@ namespace tessary {
 
 class PartFile {
  public:
-  // Creates ".Tessary-Update-XXXXXX.part" exclusively in `dir` (no existing file or link is
-  // followed), mode 0600. The error is the operating system's description.
-  static Result<PartFile> create(const std::filesystem::path& dir);
+  // Creates a file named after `pattern` (which ends in "XXXXXX.part"; the X are replaced)
+  // exclusively in `dir` (no existing file or link is followed), mode 0600. The error is the
+  // operating system's description.
+  static Result<PartFile> create(const std::filesystem::path& dir, const std::string& pattern);
 
   PartFile(PartFile&& other) noexcept;
   PartFile(const PartFile&) = delete;
@@ -28,7 +29,7 @@ class PartFile {
   ~PartFile();
 
   Status write(std::string_view bytes);
-  // Empties the file to start over (the body of a redirect is not the download).
+  // Empties the file to start over.
   Status restart();
   // Gives the file `mode`, flushes it to disk and renames it to `target`, replacing what was
   // there. On failure the file is still removed by the destructor.
