@@ -1,0 +1,209 @@
+// The timetable's pure rules: the week's shape, class keys, conflicts and what the page shows of a
+// slot list. No DOM and no database here, so all of it is tested in node.
+
+/** School days; the position is the stored day_of_week. */
+export const weekDays = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri'];
+
+/** The five periods of a day, in order. Index 3 is the fixed break. */
+export const periodSlots = [
+  { index: 0, label: '08:00' },
+  { index: 1, label: '09:00' },
+  { index: 2, label: '10:00' },
+  { index: 3, label: '11:00 Break' },
+  { index: 4, label: '12:00' },
+];
+
+export const BREAK_PERIOD = 3;
+export const BREAK_SUBJECT = 'Break';
+
+/** Separates the subject from the teacher's name in a cell and a pill. */
+export const NAME_SEPARATOR = ' · ';
+
+/**
+ * The name of a class on this page: the label, then "-" and the section when the section has
+ * something besides blanks. The section is trimmed; the label is kept exactly as stored.
+ */
+export function classKey(label, section) {
+  const trimmed = String(section ?? '').trim();
+  const base = String(label ?? '');
+  return trimmed ? `${base}-${trimmed}` : base;
+}
+
+export const slotClassKey = (slot) => classKey(slot.class_label, slot.section);
+
+/** A slot's teacher as a number, or null for a slot without one (break, typed-in cell). */
+export function teacherNumber(slot) {
+  return slot.teacher_id === null || slot.teacher_id === undefined ? null : Number(slot.teacher_id);
+}
+
+/**
+ * Key of a (day, period, teacher) booking, from numbers, so "1" and 1 are one teacher. Within the
+ * week (the usual case) the key is one number, cheaper to hash than text; a day or period outside
+ * it, or an id too large to encode, gets a text key, which can never equal a number.
+ */
+export function bookingKey(day, period, teacherId) {
+  const d = Number(day);
+  const p = Number(period);
+  const t = Number(teacherId);
+  const packed = t * 25 + d * 5 + p;
+  const inWeek = d >= 0 && d < 5 && p >= 0 && p < 5 && Number.isInteger(d) && Number.isInteger(p);
+  return inWeek && Number.isInteger(t) && Number.isSafeInteger(packed) ? packed : `${d}|${p}|${t}`;
+}
+
+export function dayName(day) {
+  return weekDays[day] ?? String(day);
+}
+
+/** The teacher as conflict texts name them: the full name, or "Teacher #id" when the row is gone. */
+export function teacherLabel(slot) {
+  return slot.teacher_name ? slot.teacher_name : `Teacher #${slot.teacher_id}`;
+}
+
+/**
+ * Groups the teaching slots of a list by (day, period, teacher), in the order of each group's
+ * first slot. Breaks and slots without a teacher are left out.
+ * @returns {Map<string, object[]>}
+ */
+export function bookings(slots) {
+  const groups = new Map();
+  for (const slot of slots) {
+    const teacher = teacherNumber(slot);
+    if (teacher === null || Number(slot.period_index) === BREAK_PERIOD) continue;
+    const key = bookingKey(slot.day_of_week, slot.period_index, teacher);
+    const group = groups.get(key);
+    if (group) group.push(slot);
+    else groups.set(key, [slot]);
+  }
+  return groups;
+}
+
+/**
+ * One text per teacher booked into two or more slots at the same day and period:
+ * "{teacher} double-booked {day} P{period}: {class keys in slot order}".
+ */
+export function findConflicts(slots) {
+  const texts = [];
+  for (const group of bookings(slots).values()) {
+    if (group.length < 2) continue;
+    const [first] = group;
+    const classes = group.map(slotClassKey).join(', ');
+    texts.push(`${teacherLabel(first)} double-booked ${dayName(Number(first.day_of_week))} P${Number(first.period_index) + 1}: ${classes}`);
+  }
+  return texts;
+}
+
+/** The nine fields the page keeps of a loaded row. */
+export function toTimetableSlot(row) {
+  return {
+    id: row.id,
+    class_label: row.class_label,
+    section: row.section,
+    day_of_week: row.day_of_week,
+    period_index: row.period_index,
+    period_label: row.period_label,
+    subject: row.subject,
+    teacher_id: row.teacher_id,
+    teacher_name: row.teacher_name ?? null,
+  };
+}
+
+/** The slots narrowed to the class filter's key (when set), then to the day filter's day. */
+export function visibleSlots(slots, classFilter, dayFilter) {
+  return slots.filter((slot) =>
+    (!classFilter || slotClassKey(slot) === classFilter)
+    && (dayFilter === 'ALL' || Number(slot.day_of_week) === dayFilter));
+}
+
+const isFilled = (slot) => Boolean(slot.subject) && slot.subject !== BREAK_SUBJECT;
+
+/** Slot count and fill percentage (teaching subjects only, rounded; 0 with no slot). */
+export function gridLoad(visible) {
+  const filled = visible.reduce((n, slot) => n + (isFilled(slot) ? 1 : 0), 0);
+  return { count: visible.length, fill: visible.length ? Math.round((filled / visible.length) * 100) : 0 };
+}
+
+/** The slots of the day list: Monday's first 12 for the whole week, else the first 20 shown. */
+export function dayListSlots(visible, dayFilter) {
+  if (dayFilter !== 'ALL') return visible.slice(0, 20);
+  const monday = [];
+  for (const slot of visible) {
+    if (Number(slot.day_of_week) !== 0) continue;
+    monday.push(slot);
+    if (monday.length === 12) break;
+  }
+  return monday;
+}
+
+const withName = (text, slot) => (slot.teacher_name ? `${text}${NAME_SEPARATOR}${slot.teacher_name}` : text);
+
+/** "5-A · P1: Maths · Ms Rao"; an empty subject shows as "—". */
+export function pillText(slot) {
+  return withName(`${slotClassKey(slot)} · P${Number(slot.period_index) + 1}: ${slot.subject || '—'}`, slot);
+}
+
+/** A grid cell's text: the subject, then " · " and the teacher's name when there is one. */
+export function cellText(slot) {
+  return slot ? withName(slot.subject ?? '', slot) : '';
+}
+
+/**
+ * The subject a typed cell text stands for: the part before the first "·", trimmed, or the whole
+ * trimmed text when that part is empty (so a text starting with "·" is kept whole).
+ */
+export function cellSubject(typed) {
+  const text = String(typed ?? '').trim();
+  const dot = text.indexOf('·');
+  const before = dot === -1 ? text : text.slice(0, dot).trim();
+  return before || text;
+}
+
+const cellKey = (key, day, period) => `${key}|${Number(day)}|${Number(period)}`;
+
+/**
+ * Everything the grid looks up, built once per render in one pass over the loaded list:
+ * the first slot of each (class key, day, period), a slot's class key by any cell, the distinct
+ * class keys in plain-text order, and the bookings shared by two or more class keys.
+ */
+export function gridIndex(slots) {
+  const cells = new Map();
+  const classes = new Map();
+  const keysByBooking = new Map();
+  for (const slot of slots) {
+    const key = slotClassKey(slot);
+    if (!classes.has(key)) classes.set(key, slot);
+    const cell = cellKey(key, slot.day_of_week, slot.period_index);
+    if (!cells.has(cell)) cells.set(cell, slot);
+    const teacher = teacherNumber(slot);
+    if (teacher === null) continue;
+    const booking = bookingKey(slot.day_of_week, slot.period_index, teacher);
+    const keys = keysByBooking.get(booking);
+    if (keys) keys.add(key);
+    else keysByBooking.set(booking, new Set([key]));
+  }
+  return {
+    classKeys: [...classes.keys()].sort(),
+    /** Any loaded slot of the class key, for its stored label and section. */
+    classSlot: (key) => classes.get(key) ?? null,
+    slotAt: (key, day, period) => cells.get(cellKey(key, day, period)) ?? null,
+    /** True when the slot's teacher is booked at the same day and period by another class key. */
+    isConflict(slot) {
+      const teacher = slot ? teacherNumber(slot) : null;
+      if (teacher === null) return false;
+      const keys = keysByBooking.get(bookingKey(slot.day_of_week, slot.period_index, teacher));
+      return keys.size > 1;
+    },
+  };
+}
+
+/** The message after a generation: its text and kind. */
+export function generationMessage(slotCount, conflicts) {
+  const head = `Timetable generated (${slotCount} slots).\n\n`;
+  if (!conflicts.length) return { text: `${head}No teacher conflicts.`, kind: 'success' };
+  const lines = conflicts.slice(0, 5).map((text) => `\n• ${text}`).join('');
+  return { text: `${head}Conflicts:${lines}`, kind: 'info' };
+}
+
+/** A failure's text for the message dialog: an Error's "Error:" prefix and the blanks after it removed. */
+export function failureText(err) {
+  return String(err ?? '').replace(/^Error:\s*/, '');
+}
