@@ -60,9 +60,10 @@ export function teacherLabel(slot) {
 }
 
 /**
- * Groups the teaching slots of a list by (day, period, teacher), in the order of each group's
- * first slot. Breaks and slots without a teacher are left out.
- * @returns {Map<string, object[]>}
+ * The teaching slots of a list grouped by (day, period, teacher), in the order of each group's
+ * first slot. Breaks and slots without a teacher are left out. A booking held by one slot (the
+ * common case) keeps the slot itself; only a shared booking gets a list.
+ * @returns {Map<number|string, object|object[]>}
  */
 export function bookings(slots) {
   const groups = new Map();
@@ -70,9 +71,10 @@ export function bookings(slots) {
     const teacher = teacherNumber(slot);
     if (teacher === null || Number(slot.period_index) === BREAK_PERIOD) continue;
     const key = bookingKey(slot.day_of_week, slot.period_index, teacher);
-    const group = groups.get(key);
-    if (group) group.push(slot);
-    else groups.set(key, [slot]);
+    const held = groups.get(key);
+    if (held === undefined) groups.set(key, slot);
+    else if (Array.isArray(held)) held.push(slot);
+    else groups.set(key, [held, slot]);
   }
   return groups;
 }
@@ -84,7 +86,7 @@ export function bookings(slots) {
 export function findConflicts(slots) {
   const texts = [];
   for (const group of bookings(slots).values()) {
-    if (group.length < 2) continue;
+    if (!Array.isArray(group)) continue;
     const [first] = group;
     const classes = group.map(slotClassKey).join(', ');
     texts.push(`${teacherLabel(first)} double-booked ${dayName(Number(first.day_of_week))} P${Number(first.period_index) + 1}: ${classes}`);

@@ -2,7 +2,7 @@
 // same timetable, slot for slot: greedy, class by class, with a double booking where no candidate
 // teacher is free (the conflict list shows it rather than the planner avoiding it).
 import {
-  BREAK_PERIOD, BREAK_SUBJECT, bookingKey, classKey, findConflicts, periodSlots, weekDays,
+  BREAK_PERIOD, BREAK_SUBJECT, classKey, findConflicts, periodSlots, weekDays,
 } from './model.js';
 
 export const NO_ASSIGNMENTS = 'Assign teachers to classes first (Principal Console).';
@@ -48,11 +48,20 @@ function slotOf(class_label, section, day_of_week, period_index, period_label, s
  */
 export function planTimetable(rows) {
   if (!rows.length) throw new Error(NO_ASSIGNMENTS);
-  const busy = new Set();
+  // The busy set as a flag per (teacher, day, period): teachers numbered densely in order of
+  // appearance, so a probe is an array read rather than a hashed look-up.
+  const teacherIndex = new Map();
+  for (const row of rows) {
+    const id = Number(row.teacher_id);
+    if (!teacherIndex.has(id)) teacherIndex.set(id, teacherIndex.size);
+  }
+  const periodsPerWeek = weekDays.length * periodSlots.length;
+  const busy = new Uint8Array(teacherIndex.size * periodsPerWeek);
   const slots = [];
   for (const { class_label, section, cands } of groupClasses(rows)) {
     const n = cands.length;
     const teachers = cands.map((row) => Number(row.teacher_id));
+    const busyBase = teachers.map((id) => teacherIndex.get(id) * periodsPerWeek);
     let pointer = 0; // carried from day to day: the rotation goes on across the week
     for (let day = 0; day < weekDays.length; day += 1) {
       for (const { index, label } of periodSlots) {
@@ -61,11 +70,11 @@ export function planTimetable(rows) {
           continue;
         }
         let chosen = -1;
+        const when = day * periodSlots.length + index;
         for (let t = 0; t < n; t += 1) {
           const i = (pointer + t) % n;
-          const key = bookingKey(day, index, teachers[i]);
-          if (!busy.has(key)) {
-            busy.add(key);
+          if (!busy[busyBase[i] + when]) {
+            busy[busyBase[i] + when] = 1;
             chosen = i;
             break;
           }
