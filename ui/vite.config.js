@@ -1,5 +1,7 @@
 import { defineConfig } from 'vite';
 
+import { keepThreeLazy } from './build/lazy-three.js';
+
 // The update site's addresses come from the program's build settings (see
 // src/config/updateSite.js); a build started by hand gets the default host.
 const updateHost = process.env.TESSARY_UPDATE_HOST || 'tessary-updates.example';
@@ -16,6 +18,7 @@ export default defineConfig({
   base: '/',
   define: Object.fromEntries(Object.entries(updateSite).map(([name, value]) => [name, JSON.stringify(value)])),
   publicDir: 'public',
+  plugins: [keepThreeLazy()],
   build: {
     target: 'es2022',
     modulePreload: { polyfill: false },
