@@ -23,10 +23,25 @@ for p in "${want[@]}"; do
   fi
 done
 
+fail() {
+  echo "set-up stopped: $*" >&2
+  exit 1
+}
+
+SUDO=()
+if [[ $(id -u) -ne 0 ]]; then SUDO=(sudo); fi
+if ((${#missing[@]})) && ((${#SUDO[@]})) && ! command -v sudo >/dev/null; then
+  fail "these Debian packages are missing and installing them needs root, but sudo is not installed: ${missing[*]}
+  Install them as root (apt-get install ${missing[*]}), or install sudo, then run this again."
+fi
+# A package run cut short leaves dpkg half-done; finish that first, or apt refuses to install.
+if [[ -n "$(dpkg --audit 2>/dev/null)" ]]; then
+  echo "finishing an interrupted package installation (dpkg --configure -a)"
+  "${SUDO[@]}" dpkg --configure -a || fail "dpkg --configure -a failed: an earlier package installation cannot be finished"
+fi
 if ((${#missing[@]})); then
-  SUDO=""
-  if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
   echo "installing: ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  "${SUDO[@]}" apt-get update -qq || fail "apt-get update failed (is Debian's package archive reachable?)"
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -o DPkg::Lock::Timeout=600 -y -qq --no-install-recommends "${missing[@]}" ||
+    fail "apt-get install failed for: ${missing[*]} (see apt's messages above)"
 fi

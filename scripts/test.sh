@@ -16,18 +16,25 @@ update_host="localhost:48443"
 "$root/scripts/build.sh" "$build" -DTESSARY_AUTOMATION=ON -DTESSARY_UPDATE_HOST="$update_host" \
   -DTESSARY_MANIFEST_URL="https://www.$update_host/version.json" \
   -DTESSARY_DEFAULT_DOWNLOAD_URL="https://www.$update_host/downloads/Tessary-Demo.exe"
+# Every stage runs on the Node the build used.
+source "$root/scripts/node-env.sh"
 
+# Every stage has a time limit of its own, so a stuck stage fails instead of holding the run.
+# Inside a stage each test file (each native test) has a shorter one that names the file.
 failed=()
 stage() {
-  local name="$1"; shift
+  local name="$1" minutes="$2"; shift 2
   echo "=== $name"
-  if ! "$@"; then failed+=("$name"); fi
+  local rc=0
+  timeout --kill-after=30 "${minutes}m" "$@" || rc=$?
+  if ((rc == 124 || rc == 137)); then echo "=== $name: stopped after its time limit of $minutes minutes"; fi
+  if ((rc)); then failed+=("$name"); fi
 }
 
-stage "native unit tests" ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
-stage "interface unit tests" bash -c "cd '$root/ui' && npm run --silent test:unit"
-stage "browser tests" bash -c "cd '$root/ui' && npm run --silent test:e2e"
-stage "desktop tests" "$root/tests/desktop/run.sh"
+stage "native unit tests" 20 ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$(nproc)"
+stage "interface unit tests" 20 bash -c "cd '$root/ui' && npm run --silent test:unit"
+stage "browser tests" 45 bash -c "cd '$root/ui' && npm run --silent test:e2e"
+stage "desktop tests" 30 "$root/tests/desktop/run.sh"
 
 if ((${#failed[@]})); then
   echo "FAILED stages: ${failed[*]}"

@@ -2,10 +2,15 @@
 # Runs every desktop test script (tests/desktop/*.test.sh) against the real program under Xvfb.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# Each script has a time limit, so a stuck one fails with its name and the others still run.
+limit=600
 status=0
 shopt -s nullglob
 for t in "$here"/*.test.sh; do
   echo "--- $(basename "$t")"
-  if ! bash "$t"; then status=1; fi
+  rc=0
+  timeout --kill-after=20 "$limit" bash "$t" || rc=$?
+  if ((rc == 124 || rc == 137)); then echo "--- $(basename "$t"): stopped after its time limit of $limit s"; fi
+  if ((rc)); then status=1; fi
 done
 exit $status
