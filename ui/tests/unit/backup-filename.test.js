@@ -2,13 +2,14 @@ import { test, mock } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { makeBackupFileName } from '../../src/sync/backupFormat.js';
+import { fakeClock } from './support/fakeClock.js';
 
 test('the name carries the cleaned school code and the local date and time', (t) => {
   const savedTz = process.env.TZ;
   process.env.TZ = 'Asia/Kolkata'; // UTC+05:30, so local and UTC dates differ below
-  mock.timers.enable({ apis: ['Date'] });
+  const clock = fakeClock(mock, ['Date']);
   t.after(() => {
-    mock.timers.reset();
+    clock.reset();
     if (savedTz === undefined) delete process.env.TZ;
     else process.env.TZ = savedTz;
   });
@@ -20,13 +21,13 @@ test('the name carries the cleaned school code and the local date and time', (t)
     { code: '', at: '2026-06-15T00:00:00Z', name: 'tessary--20260615-0530.tessary.bak' },
   ];
   for (const { code, at, name } of cases) {
-    mock.timers.setTime(Date.parse(at));
+    clock.setTime(Date.parse(at));
     assert.equal(makeBackupFileName(code), name, code);
   }
 
   // Two backups within one local minute share a name.
-  mock.timers.setTime(Date.parse('2026-01-31T20:45:01Z'));
+  clock.setTime(Date.parse('2026-01-31T20:45:01Z'));
   const first = makeBackupFileName('S');
-  mock.timers.setTime(Date.parse('2026-01-31T20:45:59Z'));
+  clock.setTime(Date.parse('2026-01-31T20:45:59Z'));
   assert.equal(makeBackupFileName('S'), first);
 });

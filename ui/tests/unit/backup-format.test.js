@@ -11,6 +11,7 @@ import {
   encryptBackup,
   wrongPassphraseText,
 } from '../../src/sync/backupFormat.js';
+import './support/webCrypto.js';
 
 const rejectsWith = (promise, text) => assert.rejects(promise, (e) => e instanceof Error && e.message === text);
 

@@ -6,6 +6,7 @@ import { spawnSync } from 'node:child_process';
 import { createCipheriv, createDecipheriv, pbkdf2Sync, randomBytes } from 'node:crypto';
 
 import { decryptBackup, encryptBackup } from '../../src/sync/backupFormat.js';
+import './support/webCrypto.js';
 
 const passphrase = 'Ünïcode pass — ключ 🔐';
 const plaintext = JSON.stringify({ format: 'tessary.bak.v1', note: 'Śkoła 学校', blob: 'Q'.repeat(40000) });

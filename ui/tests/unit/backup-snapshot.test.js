@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 
 import { buildSnapshot, snapshotTables } from '../../src/sync/backupFormat.js';
 import { installFakeBridge, snapshotDb } from './support/backupFakes.js';
+import { fakeClock } from './support/fakeClock.js';
 
 const bridge = installFakeBridge();
 
@@ -20,8 +21,8 @@ const school = {
 };
 
 test('the envelope holds every table of the school in format order', async (t) => {
-  mock.timers.enable({ apis: ['Date'], now: Date.parse('2026-01-31T08:00:00Z') });
-  t.after(() => mock.timers.reset());
+  const clock = fakeClock(mock, ['Date'], Date.parse('2026-01-31T08:00:00Z'));
+  t.after(() => clock.reset());
   const rows = {
     schools: [school],
     students: [
@@ -35,7 +36,7 @@ test('the envelope holds every table of the school in format order', async (t) =
   };
   // The clock moves during the last read; the envelope's time comes after it.
   const db = snapshotDb(rows, {
-    onRead: (table) => table === 'cloud_backup_meta' && mock.timers.setTime(Date.parse('2026-01-31T08:15:00Z')),
+    onRead: (table) => table === 'cloud_backup_meta' && clock.setTime(Date.parse('2026-01-31T08:15:00Z')),
   });
   bridge.db = db;
 

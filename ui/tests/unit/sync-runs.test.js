@@ -224,7 +224,11 @@ test('one run per school: an unforced run finds it busy and skips, forced runs w
     if (cmd === 'write_cloud_backup' && callsOf(world, 'write_cloud_backup').length === 1) await held;
   };
   const first = runSync(4, 'S4', { force: true });
-  while (callsOf(world, 'write_cloud_backup').length === 0) await new Promise((r) => setImmediate(r));
+  // Wait for the held write, or for the run to end early (then the assertion below says so).
+  let firstEnded = false;
+  first.then(() => (firstEnded = true), () => (firstEnded = true));
+  while (callsOf(world, 'write_cloud_backup').length === 0 && !firstEnded) await new Promise((r) => setImmediate(r));
+  assert.equal(callsOf(world, 'write_cloud_backup').length, 1, `the first run reaches its backup write (ended: ${firstEnded})`);
 
   const probesBefore = world.probes.length;
   assert.equal(await runSync(4, 'S4'), 'skipped', 'the tick finds the run going');

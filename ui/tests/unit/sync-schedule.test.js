@@ -11,6 +11,7 @@ import {
   stopAutoSync,
 } from '../../src/sync/syncEngine.js';
 import { callsOf, installSyncFakes, smallSchool } from './support/syncFakes.js';
+import { fakeClock } from './support/fakeClock.js';
 
 const world = installSyncFakes();
 const passphrase = 'correct horse';
@@ -37,7 +38,7 @@ beforeEach(() => {
     last_backup_at: null, last_backup_path: null, last_error: null, last_supabase_at: null, last_row_sync_at: null, sync_fail_count: 0,
   });
   rememberPassphrase(4, passphrase);
-  mock.timers.enable({ apis: ['setTimeout', 'setInterval'] });
+  fakeClock(mock, ['setTimeout', 'setInterval']);
 });
 
 afterEach(async () => {

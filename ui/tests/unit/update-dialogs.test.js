@@ -14,6 +14,7 @@ import {
   showInstallOverlay,
 } from '../../src/update/updateDialogs.js';
 import { byClass, installFakes, overlays, topDialog, turn, waitFor, waitForDialog } from './support/updateFakes.js';
+import { fakeClock } from './support/fakeClock.js';
 
 const siteInstaller = `https://www.${updateSiteHost}/downloads/Tessary-1.3.5.exe`;
 
@@ -190,7 +191,7 @@ test('the install command gets the checked address, trimmed digest and version',
     },
   ];
   for (const c of cases) {
-    t.mock.timers.enable({ apis: ['setTimeout'] });
+    fakeClock(t.mock, ['setTimeout']);
     let pendingAtCall;
     const fakes = installFakes(t, {
       commands: {
@@ -210,7 +211,7 @@ test('the install command gets the checked address, trimmed digest and version',
 });
 
 test('progress: the stages follow the clock and stop at 98% once the command answered', async (t) => {
-  t.mock.timers.enable({ apis: ['setTimeout'] });
+  fakeClock(t.mock, ['setTimeout']);
   const command = pending();
   installFakes(t, { commands: { download_and_run_installer: () => command.promise } });
   let done = false;
@@ -231,7 +232,7 @@ test('progress: the stages follow the clock and stop at 98% once the command ans
 });
 
 test('progress: a fast answer shows 18% and then 98% after the ticker step', async (t) => {
-  t.mock.timers.enable({ apis: ['setTimeout'] });
+  fakeClock(t.mock, ['setTimeout']);
   installFakes(t, { commands: { download_and_run_installer: () => null } });
   let done = false;
   const install = installUpdate(manifest(), true).then(() => (done = true));
@@ -247,7 +248,7 @@ test('progress: a fast answer shows 18% and then 98% after the ticker step', asy
 });
 
 test('a failed silent install offers the installer window, then the download page', async (t) => {
-  t.mock.timers.enable({ apis: ['setTimeout'] });
+  fakeClock(t.mock, ['setTimeout']);
   const failure = 'Installer SHA-256 mismatch.\nExpected: PLACEHOLDER\nGot: ' + 'b'.repeat(64);
   const fakes = installFakes(t, {
     commands: {
@@ -286,7 +287,7 @@ test('a failed silent install offers the installer window, then the download pag
 });
 
 test('CANCEL on the silent failure goes to the download offer; CANCEL there ends quietly', async (t) => {
-  t.mock.timers.enable({ apis: ['setTimeout'] });
+  fakeClock(t.mock, ['setTimeout']);
   const fakes = installFakes(t, {
     commands: {
       download_and_run_installer: () => {
@@ -307,7 +308,7 @@ test('CANCEL on the silent failure goes to the download offer; CANCEL there ends
 });
 
 test('a visible install that fails offers only the download page', async (t) => {
-  t.mock.timers.enable({ apis: ['setTimeout'] });
+  fakeClock(t.mock, ['setTimeout']);
   installFakes(t, { commands: { download_and_run_installer: () => { throw 'Invalid update download URL'; } } });
   const advance = tickUntilSettled(t, installUpdate(manifest(), false));
   const offer = await waitForDialog('Could not auto-install the update.');
@@ -317,7 +318,7 @@ test('a visible install that fails offers only the download page', async (t) => 
 });
 
 test('offerUpdate installs silently when accepted', async (t) => {
-  t.mock.timers.enable({ apis: ['setTimeout'] });
+  fakeClock(t.mock, ['setTimeout']);
   const fakes = installFakes(t, { commands: { download_and_run_installer: () => null } });
   const offered = offerUpdate(manifest(), '1.3.4');
   topDialog().press('UPDATE NOW');
@@ -358,7 +359,7 @@ test('the download page opens in the browser, through the web view when the open
 });
 
 test('a second attempt after a failure stores the pending version again', async (t) => {
-  t.mock.timers.enable({ apis: ['setTimeout'] });
+  fakeClock(t.mock, ['setTimeout']);
   const seen = [];
   let attempt = 0;
   const fakes = installFakes(t, {

@@ -2,6 +2,7 @@
 // the dirty marks, the cloud commands and the update-site probe, all in memory and all logged.
 
 import { installFakeBridge, syncMetaDb } from './backupFakes.js';
+import './webCrypto.js';
 
 const notConfiguredText = 'Cloud sync not configured.';
 
