@@ -6,8 +6,8 @@ set -euo pipefail
 BUILD_PKGS=(build-essential cmake pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev
   libsqlite3-dev nlohmann-json3-dev libbrotli-dev libcrypt-dev libssl-dev
   libcurl4-openssl-dev libgtest-dev nodejs npm)
-RUN_PKGS=(xvfb xauth fonts-noto-color-emoji)
-TEST_PKGS=(sqlite3 jq xdotool x11-utils file webkit2gtk-driver chromium imagemagick
+RUN_PKGS=(fonts-noto-color-emoji)
+TEST_PKGS=(xvfb xauth sqlite3 jq xdotool x11-utils file webkit2gtk-driver chromium imagemagick
   ca-certificates openssl procps)
 
 want=("${BUILD_PKGS[@]}" "${RUN_PKGS[@]}")
