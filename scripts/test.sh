@@ -25,10 +25,15 @@ failed=()
 stage() {
   local name="$1" minutes="$2"; shift 2
   echo "=== $name"
-  local rc=0
+  local rc=0 start=$SECONDS
   timeout --kill-after=30 "${minutes}m" "$@" || rc=$?
   if ((rc == 124 || rc == 137)); then echo "=== $name: stopped after its time limit of $minutes minutes"; fi
-  if ((rc)); then failed+=("$name"); fi
+  if ((rc)); then
+    failed+=("$name")
+    echo "=== $name: failed after $((SECONDS - start)) s"
+  else
+    echo "=== $name: passed in $((SECONDS - start)) s"
+  fi
 }
 
 stage "native unit tests" 20 ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$(nproc)"
