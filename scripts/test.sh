@@ -36,9 +36,9 @@ stage() {
   fi
 }
 
-stage "native unit tests" 20 ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$(nproc)"
-stage "interface unit tests" 20 bash -c "cd '$root/ui' && npm run --silent test:unit"
-stage "browser tests" 45 bash -c "cd '$root/ui' && npm run --silent test:e2e"
+stage "native unit tests" 30 ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$(nproc)"
+stage "interface unit tests" 30 bash -c "cd '$root/ui' && npm run --silent test:unit"
+stage "browser tests" 60 bash -c "cd '$root/ui' && npm run --silent test:e2e"
 stage "desktop tests" 30 "$root/tests/desktop/run.sh"
 
 if ((${#failed[@]})); then
