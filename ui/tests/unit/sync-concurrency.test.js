@@ -31,6 +31,8 @@ test('mapOrdered keeps the order, never runs more than the limit and works ahead
   started.length = 0;
   const generator = mapOrdered(items, { concurrency: 4, ahead: 12 }, fn);
   await generator.next();
+  // However slow the machine, the work gets that far, and then stops there.
+  for (const deadline = Date.now() + 10000; started.length < 13 && Date.now() < deadline;) await later(10);
   await later(100);
   assert.equal(started.length, 13, 'the first item and twelve more');
   await generator.return();
