@@ -30,9 +30,12 @@ fail() {
 
 SUDO=()
 if [[ $(id -u) -ne 0 ]]; then SUDO=(sudo); fi
-if ((${#missing[@]})) && ((${#SUDO[@]})) && ! command -v sudo >/dev/null; then
-  fail "these Debian packages are missing and installing them needs root, but sudo is not installed: ${missing[*]}
+if ((${#missing[@]})) && ((${#SUDO[@]})); then
+  command -v sudo >/dev/null ||
+    fail "these Debian packages are missing and installing them needs root, but sudo is not installed: ${missing[*]}
   Install them as root (apt-get install ${missing[*]}), or install sudo, then run this again."
+  sudo true || fail "these Debian packages are missing and sudo did not give root to install them: ${missing[*]}
+  Run this as root or as a user allowed to use sudo, or install them as root (apt-get install ${missing[*]})."
 fi
 # A package run cut short leaves dpkg half-done; finish that first, or apt refuses to install.
 if [[ -n "$(dpkg --audit 2>/dev/null)" ]]; then
@@ -43,5 +46,5 @@ if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
   "${SUDO[@]}" apt-get update -qq || fail "apt-get update failed (is Debian's package archive reachable?)"
   "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -o DPkg::Lock::Timeout=600 -y -qq --no-install-recommends "${missing[@]}" ||
-    fail "apt-get install failed for: ${missing[*]} (see apt's messages above)"
+    fail "apt-get install failed for: ${missing[*]} (see apt's messages above; is Debian's package archive reachable?)"
 fi
