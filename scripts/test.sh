@@ -27,7 +27,8 @@ stage() {
   echo "=== $name"
   local rc=0 start=$SECONDS
   timeout --kill-after=30 "${minutes}m" "$@" || rc=$?
-  if ((rc == 124 || rc == 137)); then echo "=== $name: stopped after its time limit of $minutes minutes"; fi
+  # 124 alone could come from a time limit inside the stage.
+  if ((rc && SECONDS - start >= minutes * 60)); then echo "=== $name: stopped after its time limit of $minutes minutes"; fi
   if ((rc)); then
     failed+=("$name")
     echo "=== $name: failed after $((SECONDS - start)) s"

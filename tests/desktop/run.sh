@@ -8,9 +8,10 @@ status=0
 shopt -s nullglob
 for t in "$here"/*.test.sh; do
   echo "--- $(basename "$t")"
-  rc=0
+  rc=0 start=$SECONDS
   timeout --kill-after=20 "$limit" bash "$t" || rc=$?
-  if ((rc == 124 || rc == 137)); then echo "--- $(basename "$t"): stopped after its time limit of $limit s"; fi
+  # 124 alone could come from a time limit inside the script.
+  if ((rc && SECONDS - start >= limit)); then echo "--- $(basename "$t"): stopped after its time limit of $limit s"; fi
   if ((rc)); then status=1; fi
 done
 exit $status
