@@ -2,7 +2,7 @@
 // particles, the view state (glass, layers, wireframe, explode, slice, electrical, highlight), picking
 // and the beat animation. Needs three.js but no WebGL, so all of it runs in Node tests.
 import {
-  AdditiveBlending, AmbientLight, BufferAttribute, BufferGeometry, CircleGeometry, Color, DirectionalLight, Fog, Group,
+  AdditiveBlending, AmbientLight, BufferAttribute, BufferGeometry, CircleGeometry, Color, DirectionalLight, DoubleSide, Fog, Group,
   Line, LineBasicMaterial, Mesh, MeshStandardMaterial, Points, PointsMaterial, Scene, Vector3,
 } from 'three';
 import { findStructure } from './heart-anatomy.js';
@@ -37,11 +37,15 @@ function visibleChain(object) {
   return true;
 }
 
-/** Physically based materials lose transmission and clear coat: the cheap look of the performance preset. */
+/**
+ * The cheap look of the performance preset: physically based materials lose transmission and clear coat,
+ * and double-sided materials are drawn in one pass instead of two.
+ */
 export function flattenMaterials(root) {
   root.traverse((o) => {
     if (!o.isMesh) return;
     for (const m of materialsOf(o)) {
+      if (m.side === DoubleSide) m.forceSinglePass = true;
       if (!m.isMeshPhysicalMaterial) continue;
       m.transmission = 0;
       m.clearcoat = 0;

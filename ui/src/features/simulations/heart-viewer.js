@@ -16,7 +16,7 @@ import { findStructure } from './heart-anatomy.js';
 import { buildHeartScene } from './heart-scene.js';
 import { outsideModelUrl } from './outside-model.js';
 import {
-  lightingPreset, loadGfxQuality, measureText, qualityPresets, saveGfxQuality, structureIdOf,
+  fieldOfView, lightingPreset, loadGfxQuality, measureText, qualityPresets, saveGfxQuality, structureIdOf,
 } from './viewer-rules.js';
 
 const homeCamera = new Vector3(3.2, 2, 9.5);
@@ -45,16 +45,17 @@ function localStorageOrNull() {
 export async function createHeartViewer(canvas, runtime, options = {}) {
   if (!(await runtime.ensureWebGL())) return null;
   const storage = options.storage ?? localStorageOrNull();
-  let quality = loadGfxQuality(storage);
-  let preset = qualityPresets[quality];
-  let renderer;
+  const quality = loadGfxQuality(storage);
+  const preset = qualityPresets[quality];
+  let renderer = null;
   try {
     renderer = new WebGLRenderer({ canvas, antialias: preset.antialias, alpha: true, powerPreference: 'high-performance' });
+    return new HeartViewer(canvas, renderer, runtime, { storage, quality, modelUrl: options.modelUrl ?? outsideModelUrl });
   } catch (error) {
+    if (renderer) runtime.releaseRenderer(renderer);
     runtime.showMessage(`3D heart module failed to start WebGL: ${error?.message ?? error}`, 'error');
     return null;
   }
-  return new HeartViewer(canvas, renderer, runtime, { storage, quality, modelUrl: options.modelUrl ?? outsideModelUrl });
 }
 
 class HeartViewer {
@@ -173,6 +174,8 @@ class HeartViewer {
   fitViewer() {
     if (this.disposed) return;
     this.runtime.fitRenderer(this.renderer, this.canvas, this.camera, this.labelRenderer, this.preset.maxDpr);
+    this.camera.fov = fieldOfView(this.camera.aspect);
+    this.camera.updateProjectionMatrix();
     if (this.composer) {
       const size = this.renderer.getDrawingBufferSize(new Vector2());
       this.composer.setPixelRatio(1);
@@ -259,7 +262,18 @@ class HeartViewer {
     if (this.disposed) return;
     this.controls.update();
     this.drawScene();
-    this.labelRenderer.render(this.scene, this.camera);
+    // Labels stay put in the world: moving 20 elements every frame costs a style pass for nothing.
+    const view = this.labelViewKey();
+    if (view !== this.lastLabelView) {
+      this.labelRenderer.render(this.scene, this.camera);
+      this.lastLabelView = view;
+    }
+  }
+
+  labelViewKey() {
+    const visible = this.heart.pick.labels.map((l) => (l.object.visible ? 1 : 0)).join('');
+    const scale = this.heart.pick.labels[0]?.object.element.style.scale ?? '';
+    return `${this.camera.matrixWorld.elements.join(',')}|${this.camera.projectionMatrix.elements[0]}|${this.labelRenderer.getSize().width}|${visible}|${scale}`;
   }
 
   /** A PNG data URL of a freshly drawn frame (drawn and read in one task), or null on any error. */
@@ -277,6 +291,9 @@ class HeartViewer {
     const rect = this.canvas.getBoundingClientRect();
     if (!rect.width || !rect.height) return null;
     const ndc = new Vector2(((event.clientX - rect.left) / rect.width) * 2 - 1, -((event.clientY - rect.top) / rect.height) * 2 + 1);
+    // World matrices are otherwise only brought up to date by a render.
+    this.camera.updateMatrixWorld();
+    this.heart.anatomy.updateMatrixWorld();
     const raycaster = new Raycaster();
     raycaster.setFromCamera(ndc, this.camera);
     return this.heart.firstVisibleHit(raycaster.intersectObject(this.heart.anatomy, true));

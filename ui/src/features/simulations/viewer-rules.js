@@ -162,6 +162,16 @@ export function particleFraction(g, i, k, n, s, lungIndex = 3) {
   return (((g * f * surge + k / n + 0.09 * i) % 1) + 1) % 1;
 }
 
+/**
+ * Vertical field of view for a canvas aspect: 38° from 6:5 up; narrower canvases (the lab's centre
+ * column on a small window) widen it so the lungs and their labels still fit across.
+ */
+export function fieldOfView(aspect) {
+  if (!(aspect > 0) || aspect >= 1.2) return 38;
+  const halfWidth = Math.tan((19 * Math.PI) / 180) * 1.2;
+  return (2 * Math.atan(halfWidth / aspect) * 180) / Math.PI;
+}
+
 export function labelScale(cameraDistance) {
   if (cameraDistance > 14) return 0.85;
   if (cameraDistance < 7) return 1.1;

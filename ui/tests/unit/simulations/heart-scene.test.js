@@ -1,11 +1,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { BoxGeometry, Group, Mesh, MeshStandardMaterial, PerspectiveCamera, Raycaster, Vector2, Vector3, Box3 } from 'three';
+import { Box3, PerspectiveCamera, Raycaster, Vector2, Vector3 } from 'three';
+import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
 
 import { buildHeartScene } from '../../../src/features/simulations/heart-scene.js';
 import { tagForName } from '../../../src/features/simulations/outside-model.js';
 import { qualityPresets, structureIdOf } from '../../../src/features/simulations/viewer-rules.js';
 import { fakeDocument, seededRandom } from './support/fake-document.js';
+import { tinyGlb } from './support/tiny-glb.js';
 
 function sceneFor(quality = 'performance') {
   const heart = buildHeartScene({ document: fakeDocument, random: seededRandom(3), preset: qualityPresets[quality] });
@@ -154,32 +156,30 @@ test('a paused heart does not move, and the heart-attack glow ends with the hear
   assert.equal(heart.pick.coronaryGroup.visible, false, 'back to the layer toggle');
 });
 
-test('an outside model is sized, centred, tagged and replaces the procedural bulk', () => {
+test('an outside GLB model is sized, centred, tagged and replaces the procedural bulk', async () => {
   const heart = sceneFor();
-  const root = new Group();
-  const wall = new Mesh(new BoxGeometry(10, 40, 20), new MeshStandardMaterial({ color: 0xcc1010 }));
-  wall.name = 'Myocardium_wall';
-  wall.position.set(100, 50, 0);
-  const blob = new Mesh(new BoxGeometry(4, 4, 4), new MeshStandardMaterial({ color: 0x2020ff }));
-  blob.name = 'blob';
-  blob.position.set(100, 80, 0);
-  root.add(wall, blob);
+  const glb = tinyGlb([{ name: 'Myocardium_wall', offset: [100, 50, 0], size: 40 }, { name: 'blob', offset: [120, 60, 5], size: 4 }]);
+  const gltf = await new GLTFLoader().parseAsync(glb, '');
+  const root = gltf.scene;
   heart.attachModel(root, qualityPresets.performance);
+  // The loader keeps each node's name in its user data; the tag renames the mesh itself.
+  const [wall, blob] = ['Myocardium_wall', 'blob'].map((name) => root.children.find((c) => c.userData.name === name));
 
   heart.anatomy.updateMatrixWorld(true);
   const box = new Box3().setFromObject(root);
   const size = box.getSize(new Vector3());
   const centre = box.getCenter(new Vector3());
-  assert.ok(Math.abs(Math.max(size.x, size.y, size.z) - 2.35) < 1e-6);
-  assert.ok(centre.distanceTo(new Vector3(0, 0.16, 0)) < 1e-6, 'centred at (0, 0.06, 0) inside the heart group');
+  assert.ok(Math.abs(Math.max(size.x, size.y, size.z) - 2.35) < 1e-5, `largest extent ${Math.max(size.x, size.y, size.z)}`);
+  assert.ok(centre.distanceTo(new Vector3(0, 0.16, 0)) < 1e-5, 'centred at (0, 0.06, 0) inside the heart group');
   assert.equal(wall.userData.structureId, 'heart');
+  assert.equal(blob.userData.structureId, undefined);
   assert.equal(structureIdOf(blob), 'heart', 'an untagged mesh selects the heart');
   assert.equal(heart.heart.userData.proceduralBulk.visible, false);
   assert.equal(heart.pick.coronaryGroup.visible, false);
   assert.ok(wall.material.isMeshPhysicalMaterial);
   assert.equal(wall.material.transmission, 0, 'flattened in performance');
   assert.equal(wall.material.opacity, 0.62, 'myocardium takes the glass transparency');
-  assert.equal(clickToward(heart, new Vector3(0.52, 0.68, 0.1)) !== 'ra', true, 'hidden procedural chambers are not picked');
+  assert.notEqual(clickToward(heart, new Vector3(0.52, 0.68, 0.1)), 'ra', 'hidden procedural chambers are not picked');
   heart.setViewerState({ layers: { coronary: true, conduction: true } });
   assert.equal(heart.pick.coronaryGroup.visible, false, 'suppressed whatever the toggles say');
 });

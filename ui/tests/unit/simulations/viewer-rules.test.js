@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  FpsMonitor, beat, glassLook, heartScale, labelScale, lightingPreset, loadGfxQuality, measureText, mergeViewState,
+  FpsMonitor, beat, fieldOfView, glassLook, heartScale, labelScale, lightingPreset, loadGfxQuality, measureText, mergeViewState,
   initialViewState, particleCount, particleFraction, particleSpeed, pulseFraction, saveGfxQuality, valveOpening,
 } from '../../../src/features/simulations/viewer-rules.js';
 
@@ -51,6 +51,16 @@ test('view-state merging', () => {
   assert.deepEqual([next.xray, next.transparency, next.selectedId], [true, 0.62, 'ra']);
   assert.equal(mergeViewState(next, { selectedId: undefined }).selectedId, null, 'a present key clears the selection');
   assert.equal(mergeViewState(next, {}).selectedId, 'ra');
+});
+
+test('a narrow canvas widens the field of view so the same width fits', () => {
+  const halfWidth = (fov, aspect) => Math.tan((fov * Math.PI) / 360) * aspect;
+  assert.equal(fieldOfView(1.2), 38);
+  assert.equal(fieldOfView(2.2), 38);
+  assert.equal(fieldOfView(0), 38);
+  for (const aspect of [0.6, 0.9, 1.1]) {
+    assert.ok(Math.abs(halfWidth(fieldOfView(aspect), aspect) - halfWidth(38, 1.2)) < 1e-12, `aspect ${aspect}`);
+  }
 });
 
 test('lighting, glass and measuring', () => {
