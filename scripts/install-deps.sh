@@ -6,9 +6,10 @@ set -euo pipefail
 BUILD_PKGS=(build-essential cmake pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev
   libsqlite3-dev nlohmann-json3-dev libbrotli-dev libcrypt-dev libssl-dev
   libcurl4-openssl-dev libgtest-dev nodejs npm)
-RUN_PKGS=(fonts-noto-color-emoji)
+# The window needs a Devanagari font for the Nepali fee reminders (fonts-lohit-deva).
+RUN_PKGS=(fonts-noto-color-emoji fonts-lohit-deva)
 TEST_PKGS=(xvfb xauth sqlite3 jq xdotool x11-utils file webkit2gtk-driver chromium imagemagick
-  ca-certificates openssl procps)
+  ca-certificates openssl procps locales)
 
 want=("${BUILD_PKGS[@]}" "${RUN_PKGS[@]}")
 if [[ "${1:-}" == "--tests" ]]; then want+=("${TEST_PKGS[@]}"); fi

@@ -1,0 +1,107 @@
+// Pure rules of the accountancy page other than money: texts of errors and labels, invoice
+// numbers, the year rollover's labels and the printable-bill record.
+
+/** An error as message text: its message, a text as it is, else its JSON (or its string form). */
+export function errorText(error) {
+  if (error instanceof Error) return error.message;
+  if (typeof error === 'string') return error;
+  try {
+    const json = JSON.stringify(error);
+    if (json !== undefined) return json;
+  } catch {
+    // Cyclic or otherwise unserialisable: fall through to the plain string form.
+  }
+  return String(error);
+}
+
+/** "ERROR: " and the error as JSON text, as failed writes are reported. */
+export function writeErrorText(error) {
+  const value = error instanceof Error ? error.message : error;
+  let json;
+  try {
+    json = JSON.stringify(value);
+  } catch {
+    json = undefined;
+  }
+  return `ERROR: ${json ?? String(value)}`;
+}
+
+/** Class and section, both trimmed: "8-A", or the class alone when the section is empty. */
+export function formatClassLabel(className, section) {
+  const c = String(className ?? '').trim();
+  const s = String(section ?? '').trim();
+  return s ? `${c}-${s}` : c;
+}
+
+const INVOICE_PREFIX = 'INV-';
+const INVOICE_SPAN = 100_000_000;
+
+function invoiceDigits(value) {
+  return String(value).padStart(8, '0');
+}
+
+/** "INV-" and the last eight digits of the millisecond clock. */
+export function invoiceNumber(milliseconds) {
+  return INVOICE_PREFIX + invoiceDigits(Math.floor(milliseconds) % INVOICE_SPAN);
+}
+
+/** The number after an invoice number in the same format; INV-99999999 wraps to INV-00000000. */
+export function nextInvoiceNumber(invoiceNo) {
+  const digits = Number(String(invoiceNo).slice(INVOICE_PREFIX.length));
+  return INVOICE_PREFIX + invoiceDigits(((Number.isInteger(digits) ? digits : 0) + 1) % INVOICE_SPAN);
+}
+
+/**
+ * The labels of a year rollover from the school's years (newest first): the previous label is the
+ * current year's, else the newest one's, else none; the new label follows from it.
+ * @param {{label: string, is_current: number}[]} years
+ * @param {Date} now
+ * @returns {{ previous: string|null, label: string }}
+ */
+export function rolloverLabels(years, now) {
+  const calendarYear = now.getFullYear();
+  const current = years.find((year) => Number(year.is_current) === 1) ?? years[0];
+  const previous = current ? String(current.label) : null;
+  if (previous === null) return { previous, label: `${calendarYear}/${String(calendarYear + 1).slice(-2)}` };
+  const stem = previous.split('/')[0];
+  return { previous, label: `${stem === '' ? calendarYear : stem}-next` };
+}
+
+/** The printed bill's discount label ("10%", "Rs 500", with " · reason"), or undefined for none. */
+export function discountLabel(type, value, reason) {
+  const number = Number(value);
+  if (!type || !Number.isFinite(number) || number === 0) return undefined;
+  const label = type === 'percent' ? `${number}%` : `Rs ${number}`;
+  return reason ? `${label} · ${reason}` : label;
+}
+
+/**
+ * The record the printable bill is drawn from: a bill row, its line rows (a bill without line rows
+ * prints one line of its own description and amount) and the school's name and logo.
+ */
+export function billRecord(bill, lineRows, school) {
+  const lines = lineRows.length
+    ? lineRows.map((line) => ({ description: line.description, amount: line.amount }))
+    : [{ description: bill.description || 'School fee', amount: bill.amount }];
+  return {
+    schoolName: school.name,
+    logoDataUrl: school.logo,
+    invoiceNo: bill.invoice_no,
+    studentName: bill.student_name,
+    classLabel: bill.class_label ?? '',
+    description: bill.description || 'School fee',
+    amount: bill.amount,
+    amountPaid: bill.amount_paid ?? 0,
+    discountLabel: discountLabel(bill.discount_type, bill.discount_value, bill.discount_reason),
+    status: bill.status,
+    issuedAt: bill.issued_at,
+    lines,
+  };
+}
+
+/** Ledger rows whose student name contains the filter text, ignoring case; all for an empty filter. */
+export function filterLedger(rows, filter) {
+  const needle = String(filter ?? '').trim().toLowerCase();
+  if (!needle) return rows;
+  return rows.filter((row) => String(row.student_name ?? '').toLowerCase().includes(needle));
+}
