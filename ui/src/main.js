@@ -1,10 +1,12 @@
 import './styles/main.css';
+// Each feature's own stylesheet, in its folder; its `@layer pages` places it in the cascade.
+import.meta.glob('./features/*/*.css', { eager: true });
 
-import { routeTable } from './routes.js';
-import { getDatabase } from './db/database.js';
-import { showMessage } from './shell/dialog.js';
-import { openRoute, registerRoutes } from './shell/router.js';
-import { offerStartupRestore } from './sync/restore.js';
+import { showMessage } from './app/dialog.js';
+import { routeTable } from './app/modules.js';
+import { offerStartupRestore } from './app/restoreOffer.js';
+import { openRoute, registerRoutes } from './app/router.js';
+import { getDatabase } from './native/database.js';
 import { checkForUpdatesQuietly } from './update/updateCheck.js';
 
 registerRoutes(routeTable);

@@ -7,7 +7,8 @@
 // keyed by PBKDF2-HMAC-SHA-256 over the passphrase's UTF-8 bytes and that salt, 120,000
 // iterations, no additional authenticated data. Every encryption draws its own salt and IV.
 
-import { getDatabase } from '../db/database.js';
+import { getDatabase } from '../native/database.js';
+import { backupTableNames } from '../native/tables.js';
 
 /** The envelope's format tag. */
 export const backupFormat = 'tessary.bak.v1';
@@ -30,40 +31,20 @@ const selectBySchool = (table) => `SELECT * FROM ${table} WHERE school_id = ?`;
 
 /**
  * The tables of a snapshot, each with the statement that reads it (one parameter: the school
- * id). Parents come before the tables whose rows refer to them; restore writes them back in
- * this order. The names are fixed here and never come from outside.
+ * id), in the catalogue's order: parents before the tables whose rows refer to them; restore
+ * writes them back in this order.
  * @type {ReadonlyArray<Readonly<{table: string, sql: string}>>}
  */
 export const snapshotTables = Object.freeze(
-  [
-    {
-      table: 'schools',
-      sql: 'SELECT id, school_name, school_code, phone, email, username, password_hash, created_at FROM schools WHERE id = ?',
-    },
-    ...[
-      'students',
-      'teachers',
-      'staff_users',
-      'gate_logs',
-      'library_books',
-      'library_issues',
-      'canteen_items',
-      'canteen_sales',
-      'transport_routes',
-      'transport_students',
-      'fee_invoices',
-      'fee_types',
-      'fee_structures',
-      'fee_invoice_lines',
-      'teacher_class_assignments',
-      'timetable_slots',
-      'academic_years',
-      'school_settings',
-      'lms_materials',
-      'lms_assignments',
-      'cloud_backup_meta',
-    ].map((table) => ({ table, sql: selectBySchool(table) })),
-  ].map((entry) => Object.freeze(entry)),
+  backupTableNames.map((table) =>
+    Object.freeze({
+      table,
+      sql:
+        table === 'schools'
+          ? 'SELECT id, school_name, school_code, phone, email, username, password_hash, created_at FROM schools WHERE id = ?'
+          : selectBySchool(table),
+    }),
+  ),
 );
 
 /** @param {unknown} error */

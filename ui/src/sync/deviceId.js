@@ -1,6 +1,6 @@
 // The installation's device id, which every pushed record carries.
 
-import { invokeCommand } from '../bridge.js';
+import { getOrCreateDeviceId } from '../native/commands.js';
 
 /** Used when the native side cannot give an id. */
 export const deviceIdFallback = 'web-fallback';
@@ -11,7 +11,7 @@ export const deviceIdFallback = 'web-fallback';
  */
 export async function getDeviceId() {
   try {
-    const id = await invokeCommand('get_or_create_device_id');
+    const id = await getOrCreateDeviceId();
     return typeof id === 'string' && id !== '' ? id : deviceIdFallback;
   } catch {
     return deviceIdFallback;

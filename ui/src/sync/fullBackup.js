@@ -1,7 +1,7 @@
 // The full backup run: snapshot, encryption, local file, sync-folder copy, cloud vault, row push
 // and the bookkeeping in the school's sync settings record.
 
-import { invokeCommand } from '../bridge.js';
+import { copyBackupToSyncFolder, writeCloudBackup } from '../native/commands.js';
 import { buildSnapshot, encryptBackup, makeBackupFileName } from './backupFormat.js';
 import { minPassphraseLength } from './passphraseCache.js';
 import { pushSyncRecords } from './rowPush.js';
@@ -31,10 +31,10 @@ export async function fullBackupRun(schoolId, schoolCode, passphrase, syncFolder
   const envelope = await buildSnapshot(schoolId, schoolCode);
   const encrypted = await encryptBackup(JSON.stringify(envelope), passphrase);
   const filename = makeBackupFileName(schoolCode);
-  const localPath = await invokeCommand('write_cloud_backup', { filename, contentBase64: encrypted });
+  const localPath = await writeCloudBackup({ filename, contentBase64: encrypted });
   const folder = typeof syncFolder === 'string' ? syncFolder.trim() : '';
   const syncPath =
-    folder !== '' ? await invokeCommand('copy_backup_to_sync_folder', { filename, syncFolder: folder }) : null;
+    folder !== '' ? await copyBackupToSyncFolder({ filename, syncFolder: folder }) : null;
 
   const vault = await uploadVault(schoolCode, encrypted);
   const push = await pushSyncRecords(schoolId, schoolCode, passphrase);

@@ -1,7 +1,7 @@
 // The schools' passphrases, in page memory only: never written to the database, local storage,
 // a file, the console, an error text or a request. Gone when the page closes.
 
-import { invokeCommand } from '../bridge.js';
+import { getCloudEncryptionStatus } from '../native/commands.js';
 
 /** The shortest passphrase the engine encrypts with. */
 export const minPassphraseLength = 6;
@@ -49,7 +49,7 @@ export async function resolvePassphrase(schoolId) {
   const cached = cachedPassphrase(schoolId);
   if (cached !== null && cached.length >= minPassphraseLength) return cached;
   try {
-    const status = await invokeCommand('get_cloud_encryption_status');
+    const status = await getCloudEncryptionStatus();
     if (status?.configured === true && typeof status.key === 'string' && status.key.length >= minConfiguredKeyLength) {
       passphraseCache.set(cacheKey(schoolId), status.key);
       return status.key;

@@ -1,10 +1,10 @@
 // Before a backup replaces a school's tables, the school's current data is written as a backup
 // file of its own, so work done since that backup is not lost for good.
 
-import { invokeCommand } from '../bridge.js';
-import { getDatabase } from '../db/database.js';
+import { writeCloudBackup } from '../native/commands.js';
+import { getDatabase } from '../native/database.js';
 import { buildSnapshot, encryptBackup, makeBackupFileName } from './backupFormat.js';
-import { errorText } from './errorText.js';
+import { errorText } from '../native/errorText.js';
 import { checkEnvelope, checkSchoolOwnership, localSchoolOf } from './restoreUnit.js';
 import { restoreSnapshot } from './restoreSnapshot.js';
 
@@ -35,7 +35,7 @@ export async function writeSafetyBackup(envelope, passphrase) {
     const code = String(local.school_code);
     const snapshot = await buildSnapshot(local.id, code);
     const encrypted = await encryptBackup(JSON.stringify(snapshot), passphrase);
-    return await invokeCommand('write_cloud_backup', {
+    return await writeCloudBackup({
       filename: safetyBackupFileName(code),
       contentBase64: encrypted,
     });

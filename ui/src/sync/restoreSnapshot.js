@@ -2,7 +2,7 @@
 // text. The whole write is one unit of work: either the school ends as the backup has it (less
 // the rows the database refuses) or nothing changes.
 
-import { getDatabase } from '../db/database.js';
+import { getDatabase } from '../native/database.js';
 import { decryptBackup } from './backupFormat.js';
 import { buildRestoreUnit, checkEnvelope, checkSchoolOwnership } from './restoreUnit.js';
 

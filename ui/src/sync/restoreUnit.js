@@ -3,7 +3,8 @@
 // Only table names from the fixed list below and column names the local table really has go
 // into statement text; every value is a positional parameter.
 
-import { backupFormat, snapshotTables } from './backupFormat.js';
+import { backupTableNames } from '../native/tables.js';
+import { backupFormat } from './backupFormat.js';
 import { tableColumns } from './rowPull.js';
 
 export const unsupportedFormatText = 'Unsupported backup format.';
@@ -15,7 +16,7 @@ export const noSchoolRecordText = 'Backup has no school record.';
  * @type {ReadonlyArray<string>}
  */
 export const restoreTableOrder = Object.freeze(
-  snapshotTables.map((entry) => entry.table).filter((table) => table !== 'schools'),
+  backupTableNames.filter((table) => table !== 'schools'),
 );
 
 const schoolColumns = ['id', 'school_name', 'school_code', 'phone', 'email', 'username', 'password_hash', 'created_at'];
@@ -62,7 +63,7 @@ export function otherSchoolText(backupCode, schoolId, localCode) {
 
 /**
  * The local school that has the envelope's school id, or null.
- * @param {import('../bridge.js').SqlDatabase} db
+ * @param {import('../native/bridge.js').SqlDatabase} db
  * @returns {Promise<{id: number, school_code: string} | null>}
  */
 export async function localSchoolOf(db, envelope) {
@@ -73,7 +74,7 @@ export async function localSchoolOf(db, envelope) {
 /**
  * Throws an Error with `otherSchoolText` when the envelope's school id belongs to another local
  * school (one with a different code).
- * @param {import('../bridge.js').SqlDatabase} db
+ * @param {import('../native/bridge.js').SqlDatabase} db
  */
 export async function checkSchoolOwnership(db, envelope) {
   const local = await localSchoolOf(db, envelope);
@@ -134,7 +135,7 @@ function rowStatement(table, row, columns, schoolId) {
  * The whole restore as one list of statements: the school row, the deletes of the school's rows
  * (children first), then the backup's rows (parents first). The envelope must have passed
  * `checkEnvelope`. Reads each table's columns once.
- * @param {import('../bridge.js').SqlDatabase} db
+ * @param {import('../native/bridge.js').SqlDatabase} db
  * @param {import('./backupFormat.js').BackupEnvelope} envelope
  * @returns {Promise<Array<object>>}
  */

@@ -1,7 +1,7 @@
 // Pulling the school's backup from the cloud vault and restoring it.
 
-import { invokeCommand } from '../bridge.js';
-import { errorText } from './errorText.js';
+import { supabaseFetchVault } from '../native/commands.js';
+import { errorText } from '../native/errorText.js';
 import { restoreWithSafetyBackup } from './restoreSafety.js';
 import { openBackupText } from './restoreSnapshot.js';
 import { cloudStatus } from './syncSettings.js';
@@ -23,7 +23,7 @@ export async function pullVaultWithReport(schoolCode, passphrase) {
   const status = await cloudStatus();
   if (!status?.configured) return { outcome: 'not_configured', error: null };
   try {
-    const entry = await invokeCommand('supabase_fetch_vault', { schoolCode, kind: vaultKind });
+    const entry = await supabaseFetchVault({ schoolCode, kind: vaultKind });
     const ciphertext = entry && typeof entry === 'object' ? entry.ciphertext : null;
     if (typeof ciphertext !== 'string' || ciphertext.trim() === '') return { outcome: 'empty', error: null };
     const envelope = await openBackupText(ciphertext.trim(), passphrase);

@@ -4,8 +4,8 @@
 // Only table names from the fixed list and column names the table really has go into statement
 // text; every value is a positional parameter.
 
-import { invokeCommand } from '../bridge.js';
-import { getDatabase } from '../db/database.js';
+import { supabaseFetchSyncRecords } from '../native/commands.js';
+import { getDatabase } from '../native/database.js';
 import { decryptBackup, wrongPassphraseText } from './backupFormat.js';
 import { mapOrdered } from './concurrency.js';
 import { cloudStatus, loadSyncSettings, saveSyncSettings } from './syncSettings.js';
@@ -18,7 +18,7 @@ const applyChunkSize = 200;
 
 /**
  * The table's column names, read once per pull (`cache` holds them for the pull).
- * @param {import('../bridge.js').SqlDatabase} db
+ * @param {import('../native/bridge.js').SqlDatabase} db
  * @param {string} table a name from the fixed list
  * @param {Map<string, Promise<Set<string>>>} cache
  * @returns {Promise<Set<string>>}
@@ -169,7 +169,7 @@ export async function pullSyncRecordsWithReport(schoolId, schoolCode, passphrase
     const settings = await loadSyncSettings(schoolId);
     const bound = settings.last_row_sync_at;
     const since = typeof bound === 'string' && bound !== '' ? bound : null;
-    const records = await invokeCommand('supabase_fetch_sync_records', { schoolCode, since });
+    const records = await supabaseFetchSyncRecords({ schoolCode, since });
     if (!Array.isArray(records) || records.length === 0) return { ...report, outcome: 'empty' };
     report.fetched = records.length;
 

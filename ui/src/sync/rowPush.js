@@ -1,12 +1,12 @@
 // The push: every row of the school's synced tables, each encrypted on its own, sent to the
 // cloud in batches.
 
-import { invokeCommand } from '../bridge.js';
-import { getDatabase } from '../db/database.js';
+import { supabaseUpsertSyncRecords } from '../native/commands.js';
+import { getDatabase } from '../native/database.js';
 import { encryptBackup } from './backupFormat.js';
 import { mapOrdered } from './concurrency.js';
 import { getDeviceId } from './deviceId.js';
-import { errorText } from './errorText.js';
+import { errorText } from '../native/errorText.js';
 import { cloudStatus, saveSyncSettings } from './syncSettings.js';
 import { prepareSyncRow, syncRowKey, syncTables } from './syncTables.js';
 
@@ -118,7 +118,7 @@ export async function pushSyncRecords(schoolId, schoolCode, passphrase) {
     const pushTime = new Date().toISOString();
     let batch = [];
     const send = async () => {
-      await invokeCommand('supabase_upsert_sync_records', { records: batch });
+      await supabaseUpsertSyncRecords({ records: batch });
       count += batch.length;
       batch = [];
     };

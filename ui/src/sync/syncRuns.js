@@ -2,7 +2,7 @@
 // backup. At most one run per school at a time.
 
 import { markAllDirty } from './dirtyMarks.js';
-import { errorText } from './errorText.js';
+import { errorText } from '../native/errorText.js';
 import { fullBackupRun } from './fullBackup.js';
 import { isOnline } from './onlineProbe.js';
 import { forgetPassphrase, resolvePassphrase } from './passphraseCache.js';

@@ -2,8 +2,8 @@
 // Every part of the backup and sync engine reads and writes the record through here. The record
 // holds a passphrase hint, never a passphrase.
 
-import { invokeCommand } from '../bridge.js';
-import { getDatabase } from '../db/database.js';
+import { supabaseSyncStatus } from '../native/commands.js';
+import { getDatabase } from '../native/database.js';
 
 export const defaultIntervalMinutes = 15;
 export const defaultIntervalHours = 6;
@@ -29,7 +29,7 @@ const hoursFor = (minutes) => Math.max(1, Math.ceil(minutes / 60));
  */
 export async function cloudStatus() {
   try {
-    return await invokeCommand('supabase_sync_status');
+    return await supabaseSyncStatus();
   } catch {
     return { configured: false, message: cloudStatusUnavailableText };
   }

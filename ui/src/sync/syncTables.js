@@ -1,16 +1,14 @@
 // Which tables the row sync carries, how a row is named within its table, and what of it is
 // sent. Names here are fixed and never come from outside.
 
-import { snapshotTables } from './backupFormat.js';
+import { syncTableNames } from '../native/tables.js';
 
 /**
  * The synced tables, parents before the tables whose rows refer to them: every snapshot table
  * but the sync settings record.
  * @type {ReadonlyArray<string>}
  */
-export const syncTables = Object.freeze(
-  snapshotTables.map((entry) => entry.table).filter((table) => table !== 'cloud_backup_meta'),
-);
+export const syncTables = syncTableNames;
 
 const syncTableOrder = new Map(syncTables.map((table, index) => [table, index]));
 

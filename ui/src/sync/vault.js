@@ -1,9 +1,9 @@
 // The cloud vault: the school's newest whole backup, as the same encrypted text the full backup
 // run writes into the local file.
 
-import { invokeCommand } from '../bridge.js';
+import { supabaseUpsertVault } from '../native/commands.js';
 import { backupFormat } from './backupFormat.js';
-import { errorText } from './errorText.js';
+import { errorText } from '../native/errorText.js';
 import { cloudStatus } from './syncSettings.js';
 
 /** The one kind of vault row the interface sends. */
@@ -26,7 +26,7 @@ export async function uploadVault(schoolCode, encryptedText) {
   const status = await cloudStatus();
   if (!status?.configured) return { ok: false, error: null, nag: true };
   try {
-    await invokeCommand('supabase_upsert_vault', {
+    await supabaseUpsertVault({
       schoolCode,
       kind: vaultKind,
       ciphertext: encryptedText,

@@ -6,9 +6,10 @@
 // prompt and install dialogs included): the quiet check, run at start-up and after every sign-in,
 // and the manual check behind the CHECK FOR UPDATES buttons.
 
-import { appVersion, hasNativeBridge, invokeCommand } from '../bridge.js';
+import { appVersion, fetchRemoteVersionJson } from '../native/commands.js';
+import { hasNativeBridge } from '../native/bridge.js';
 import { manifestUrl, updateSiteHost } from '../config/updateSite.js';
-import { showMessage } from '../shell/dialog.js';
+import { showMessage } from '../app/dialog.js';
 import { offerUpdate } from './updateDialogs.js';
 import { clearPendingUpdate, compareVersions, parseManifest, shouldPromptUpdate } from './version.js';
 
@@ -53,7 +54,7 @@ function errorText(error) {
  */
 export async function fetchManifestViaCommand() {
   try {
-    const text = await invokeCommand('fetch_remote_version_json', { url: freshManifestUrl() });
+    const text = await fetchRemoteVersionJson({ url: freshManifestUrl() });
     return parseManifest(text);
   } catch {
     return null;

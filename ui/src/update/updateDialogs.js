@@ -3,9 +3,11 @@
 // retry and then the download page. They share the look of the message dialog, with update
 // classes on top.
 
-import { invokeCommand } from '../bridge.js';
+import { downloadAndRunInstaller, openUrl } from '../native/commands.js';
 import { defaultDownloadUrl, updateSiteHost } from '../config/updateSite.js';
-import { showMessage } from '../shell/dialog.js';
+import { showMessage } from '../app/dialog.js';
+import { element } from '../app/dom.js';
+import { errorText } from '../native/errorText.js';
 import { clearPendingUpdate, setPendingUpdate } from './version.js';
 
 export const defaultUpdateMessage = 'A new version of Tessary is ready.';
@@ -15,14 +17,6 @@ export const progressStages = [18, 42, 62, 78, 92];
 export const progressTickMs = 900;
 /** Where the bar stops once the command has answered: the program is exiting. */
 export const progressDone = 98;
-
-function element(tag, className, text) {
-  const node = document.createElement(tag);
-  node.className = className;
-  // Always text, never markup: the message comes from the update site.
-  if (text !== undefined) node.textContent = text;
-  return node;
-}
 
 /** The overlay and box every update dialog is made of, holding the scan, the title and the message. */
 function updateDialog({ dataKey, boxClass, titleId, title, message }) {
@@ -53,11 +47,6 @@ function trimmedOrNull(value) {
 /** A manifest value as trimmed text (a bare JSON number counts as its digits); null when blank. */
 function manifestText(value) {
   return value === null || value === undefined ? null : trimmedOrNull(String(value));
-}
-
-function errorText(error) {
-  if (error instanceof Error) return error.message || String(error);
-  return String(error ?? '');
 }
 
 function delay(ms) {
@@ -165,7 +154,7 @@ export async function openDownloadPage(address) {
     return;
   }
   try {
-    await invokeCommand('plugin:opener|open_url', { url });
+    await openUrl({ url });
   } catch {
     // No handle back to this window: the page it opens must never reach the bridge.
     globalThis.open(url, '_blank', 'noopener');
@@ -196,7 +185,7 @@ export async function installUpdate(manifest, silent) {
   let failure;
   try {
     setPendingUpdate(manifest?.version);
-    await invokeCommand('download_and_run_installer', {
+    await downloadAndRunInstaller({
       url: address,
       silent,
       expectedSha256: manifestText(manifest?.sha256),

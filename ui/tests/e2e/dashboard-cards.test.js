@@ -2,8 +2,8 @@
 // modules whose pages are not there (yet), and the layout at narrow widths.
 import assert from 'node:assert/strict';
 
-import { sidebarEntries } from '../../src/modules/registry.js';
-import { dashboardCardRoutes } from '../../src/pages/dashboard.js';
+import { sidebarEntries } from '../../src/app/modules.js';
+import { dashboardCardRoutes } from '../../src/features/dashboard/page.js';
 import { useApp } from './fixture.js';
 import {
   addStaff,

@@ -18,7 +18,7 @@ const SCHOOL_TABLES = [
 
 /** Runs statements on the handle of getDatabase in the page; answers each outcome as data. */
 async function inPage(steps) {
-  const url = await app.sourceUrl('db/database.js');
+  const url = await app.sourceUrl('native/database.js');
   return app.page.evaluate(
     async ({ url, steps }) => {
       const { getDatabase } = await import(url);
@@ -40,7 +40,7 @@ async function inPage(steps) {
 app.test('the first getDatabase creates tessary.db with the whole schema, once', async ({ page }) => {
   assert.equal(existsSync(app.dbPath), false, 'no database before the page asks for it');
   await app.open();
-  const url = await app.sourceUrl('db/database.js');
+  const url = await app.sourceUrl('native/database.js');
   const handles = await page.evaluate(async (url) => {
     const { getDatabase } = await import(url);
     const all = await Promise.all([getDatabase(), getDatabase(), getDatabase()]);

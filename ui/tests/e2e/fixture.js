@@ -240,7 +240,7 @@ export class App {
    * @returns {Promise<{ ok: true, value: unknown } | { ok: false, error: unknown, type: string }>}
    */
   async invoke(cmd, args) {
-    const url = await this.sourceUrl('bridge.js');
+    const url = await this.sourceUrl('native/bridge.js');
     return this.page.evaluate(
       async ({ url, cmd, args }) => {
         const { invokeCommand } = await import(url);

@@ -77,17 +77,23 @@ const scriptUrl = pageScriptServer('__restore_test__');
  */
 export async function inPage(app, fn, arg = null) {
   const urls = {
-    restore: await app.sourceUrl('sync/restore.js'),
-    engine: await app.sourceUrl('sync/syncEngine.js'),
+    // Restore as its callers reach it: the engine's face, the start-up offer and the file form.
+    restore: [
+      await app.sourceUrl('sync/index.js'),
+      await app.sourceUrl('app/restoreOffer.js'),
+      await app.sourceUrl('features/settings/restoreFile.js'),
+    ],
+    engine: await app.sourceUrl('sync/index.js'),
     backupFormat: await app.sourceUrl('sync/backupFormat.js'),
-    bridge: await app.sourceUrl('bridge.js'),
-    database: await app.sourceUrl('db/database.js'),
+    bridge: await app.sourceUrl('native/bridge.js'),
+    database: await app.sourceUrl('native/database.js'),
     run: await scriptUrl(app, fn.toString()),
   };
   return app.page.evaluate(
     async ({ urls, arg }) => {
-      const [restore, engine, backupFormat, bridge, database, script] = await Promise.all(
-        [urls.restore, urls.engine, urls.backupFormat, urls.bridge, urls.database, urls.run].map((u) => import(u)),
+      const restore = Object.assign({}, ...(await Promise.all(urls.restore.map((u) => import(u)))));
+      const [engine, backupFormat, bridge, database, script] = await Promise.all(
+        [urls.engine, urls.backupFormat, urls.bridge, urls.database, urls.run].map((u) => import(u)),
       );
       const db = await database.getDatabase();
       return script.default({ restore, engine, backupFormat, bridge, db }, arg);

@@ -57,16 +57,14 @@ app.test('a lazily loaded page shows once loaded, unless the user moved on; a fa
     await released;
     await route.fulfill({
       contentType: 'text/javascript',
-      body: "export const simMathsPage = () => '<h1 id=\"pageTitle\">sim_maths</h1>';",
+      body:
+        "export const template = () => '<h1 id=\"pageTitle\">sim_maths</h1>';\n" +
+        "export const attach = () => window.attached.push('sim_maths');",
     });
   });
   await page.evaluate(() => {
     const { registerRoute } = window.shell;
-    registerRoute('sim_maths', {
-      load: () => import('/__lazy__/sim-maths.js'),
-      template: (args, page) => page.simMathsPage(),
-      attach: () => window.attached.push('sim_maths'),
-    });
+    registerRoute('sim_maths', () => import('/__lazy__/sim-maths.js'));
     registerRoute('sim_english', {
       load: () => import('/__lazy__/missing.js'),
       template: () => '<h1 id="pageTitle">sim_english</h1>',
@@ -127,7 +125,8 @@ app.test('a sidebar link opens its page with a fresh context; the module gate re
   assert.deepEqual(await attached(page), ['gate']);
   assert.deepEqual(await navIds(page), ['navDashboard', '*navGate']);
   const context = await page.evaluate(() => {
-    const { navigate, getLogo, ...plain } = window.lastContext;
+    const { navigate, getLogo, schoolId, schoolName, schoolCode, staffName } = window.lastContext;
+    const plain = { schoolId, schoolName, schoolCode, staffName };
     const before = getLogo();
     window.shell.session.logoDataUrl = 'data:image/png;base64,AAAA';
     return { ...plain, navigate: typeof navigate, logoBefore: before, logoNow: getLogo() };

@@ -31,7 +31,7 @@ export function cachedPassphrase() { return null; }
 let engineUrl;
 const app = useShellApp({
   async prepare(app) {
-    engineUrl = await app.sourceUrl('sync/syncEngine.js');
+    engineUrl = await app.sourceUrl('sync/index.js');
     await app.page.route(`${app.harness.origin}${engineUrl}`, (route) =>
       route.fulfill({ contentType: 'text/javascript', body: recordingSyncEngine }),
     );

@@ -10,15 +10,16 @@ const shellPagePath = '/__shell_page__';
 
 /** Modules of ui/src the tests drive, merged into `window.shell`. */
 const shellModules = [
-  'shell/core.js',
-  'shell/dom.js',
-  'shell/dialog.js',
-  'shell/branding.js',
-  'shell/router.js',
-  'shell/nav.js',
-  'modules/sidebar.js',
-  'modules/registry.js',
-  'db/database.js',
+  'app/session.js',
+  'app/dom.js',
+  'app/dialog.js',
+  'app/branding.js',
+  'app/router.js',
+  'app/nav.js',
+  'app/sidebar.js',
+  'app/modules.js',
+  'native/database.js',
+  'features/settings/settingsData.js',
 ];
 
 /** A text as an SQL literal, for seeding with the sqlite3 tool. */
@@ -73,7 +74,7 @@ export function useShellApp({ prepare, ready } = {}) {
  */
 async function registerTestPages(page) {
   await page.evaluate(() => {
-    const { registerRoute, contextAttach, settingsAttach, renderSidebar, escapeHtml } = window.shell;
+    const { registerRoute, loadSettings, attachWithSettings, renderSidebar, escapeHtml } = window.shell;
     window.attached = [];
     const panel = `<div class="os-two-col">
   <div class="module-panel">
@@ -87,26 +88,31 @@ async function registerTestPages(page) {
     <button type="button" class="btn-outline" id="goLms" style="margin-top:12px">OPEN LMS</button>
   </div>
 </div>`;
-    const frame = (route, args, body) =>
-      `<div class="dash-shell">${renderSidebar(route, args.modules)}<main class="dash-main">` +
+    const frame = (route, ctx, body) =>
+      `<div class="dash-shell">${renderSidebar(route, ctx.modules)}<main class="dash-main">` +
       `<div class="dash-header"><div><div class="label-caps">SCHOOL_OS</div><h2 id="pageTitle">${route}</h2>` +
-      `<p id="pageSchool">${escapeHtml(args.schoolName)}</p></div></div>${body}</main></div>`;
-    const record = (route) => (ctx) => {
+      `<p id="pageSchool">${escapeHtml(ctx.schoolName)}</p></div></div>${body}</main></div>`;
+    const record = (route) => (root, data, ctx) => {
       window.attached.push(route);
       window.lastContext = ctx;
       document.getElementById('goLms')?.addEventListener('click', () => ctx.navigate('lms'));
     };
     for (const route of ['dashboard', 'students', 'gate', 'library', 'lms', 'teacher_hq', 'simulations']) {
-      registerRoute(route, { template: (args) => frame(route, args, panel), attach: contextAttach(record(route)) });
+      registerRoute(route, { template: (data, ctx) => frame(route, ctx, panel), attach: record(route) });
     }
-    registerRoute('login', {
-      template: () => '<div class="tessary-page"><h1 id="pageTitle">login</h1></div>',
-      attach: () => window.attached.push('login'),
-    });
+    registerRoute(
+      'login',
+      {
+        template: () => '<div class="tessary-page"><h1 id="pageTitle">login</h1></div>',
+        attach: () => window.attached.push('login'),
+      },
+      { signedOut: true },
+    );
     registerRoute('settings', {
-      template: (args) =>
-        frame('settings', args, `<pre id="settingsArgs">${escapeHtml(JSON.stringify({ settings: args.settings, sync: args.syncSettings }))}</pre>`),
-      attach: settingsAttach((ctx, row) => {
+      load: loadSettings,
+      template: (data, ctx) =>
+        frame('settings', ctx, `<pre id="settingsArgs">${escapeHtml(JSON.stringify({ settings: data.settings, sync: data.syncSettings }))}</pre>`),
+      attach: attachWithSettings((ctx, row) => {
         if (window.failSettingsAttach) throw window.failSettingsAttach;
         window.attached.push('settings');
         window.settingsAttached = { schoolId: ctx.schoolId, row };

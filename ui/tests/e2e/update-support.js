@@ -81,7 +81,7 @@ export async function openUpdatePage(app, { bridge = true } = {}) {
       const scripts = withBridge ? /<script type="module"[^>]*><\/script>\s*/g : /<script\b[^>]*><\/script>\s*/g;
       await route.fulfill({ response, body: (await response.text()).replace(scripts, '') });
     });
-    await app.sourceUrl('shell/dialog.js');
+    await app.sourceUrl('app/dialog.js');
   }
   const urls = [];
   for (const path of updateModules) urls.push(await app.sourceUrl(path));

@@ -1,7 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { SqlDatabase, invokeCommand } from '../../src/bridge.js';
+import { invokeCommand } from '../../src/native/bridge.js';
+import { SqlDatabase } from '../../src/native/database.js';
 
 function withBridge(invoke, fn) {
   globalThis.__TESSARY__ = { invoke };

@@ -3,8 +3,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { dashboardCardRoutes, dashboardCards, dashboardPage, eventLog } from '../../src/pages/dashboard.js';
-import { allModules, effectiveModules, roleLabel } from '../../src/modules/registry.js';
+import { dashboardCardRoutes, dashboardCards, dashboardPage as dashboardHtml, eventLog } from '../../src/features/dashboard/page.js';
+import { allModules, effectiveModules, roleLabel } from '../../src/app/modules.js';
+
+/** The page's markup as text. */
+const dashboardPage = (...args) => String(dashboardHtml(...args));
 
 /** What a user sees of the page's markup. */
 function read(html) {

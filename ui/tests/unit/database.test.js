@@ -1,13 +1,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { UI_SCHEMA_STATEMENTS } from '../../src/db/uiSchema.js';
+import { UI_SCHEMA_STATEMENTS } from '../../src/native/uiSchema.js';
 
 let fresh = 0;
 /** A fresh copy of the module, so each test starts without a loaded handle. */
 function importDatabase() {
   fresh += 1;
-  return import(`../../src/db/database.js?run=${fresh}`);
+  return import(`../../src/native/database.js?run=${fresh}`);
 }
 
 function deferred() {

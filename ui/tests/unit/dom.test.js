@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { escapeHtml } from '../../src/shell/dom.js';
+import { escapeHtml, html } from '../../src/app/dom.js';
 
 test('escapeHtml blanks only missing values and escapes markup characters', () => {
   const cases = [
@@ -23,4 +23,25 @@ test('escapeHtml blanks only missing values and escapes markup characters', () =
   for (const [value, expected] of cases) {
     assert.equal(escapeHtml(value), expected, String(value));
   }
+});
+
+test('html escapes every interpolation unless it is html markup or a list of it', () => {
+  const hostile = '<img src=x onerror=alert(1)>';
+  const cases = [
+    ['text', html`<p>${'a & b < c'}</p>`, '<p>a &amp; b &lt; c</p>'],
+    ['markup in text', html`<p>${hostile}</p>`, '<p>&lt;img src=x onerror=alert(1)&gt;</p>'],
+    ['attribute', html`<a title="${'x" onclick="y'}" data-n='${"it's"}'>`, '<a title="x&quot; onclick=&quot;y" data-n=\'it&#39;s\'>'],
+    ['zero', html`<td>${0}</td>`, '<td>0</td>'],
+    ['null, undefined, false', html`<td>${null}${undefined}${false}</td>`, '<td></td>'],
+    ['nested result', html`<div>${html`<b>${'<i>'}</b>`}</div>`, '<div><b>&lt;i&gt;</b></div>'],
+    ['array of results', html`<ul>${['a', '<b>'].map((t) => html`<li>${t}</li>`)}</ul>`, '<ul><li>a</li><li>&lt;b&gt;</li></ul>'],
+    ['array of texts', html`<p>${['<a>', 'b']}</p>`, '<p>&lt;a&gt;b</p>'],
+    ['nested arrays', html`${[[html`<i></i>`], [0, '&']]}`, '<i></i>0&amp;'],
+    ['empty array', html`<ul>${[]}</ul>`, '<ul></ul>'],
+    ['literal parts stay', html`<p class="x">&rarr; ${1}</p>`, '<p class="x">&rarr; 1</p>'],
+    ['an object is text', html`${{ toString: () => '<u>' }}`, '&lt;u&gt;'],
+  ];
+  for (const [name, result, expected] of cases) assert.equal(String(result), expected, name);
+  // Only the tag's own results count as markup: a lookalike object is escaped.
+  assert.equal(String(html`${{ markup: '<u>' }}`), '[object Object]');
 });

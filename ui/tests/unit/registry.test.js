@@ -13,7 +13,7 @@ import {
   roleLabel,
   sidebarEntries,
   staffRoles,
-} from '../../src/modules/registry.js';
+} from '../../src/app/modules.js';
 
 const registryOrder = [
   'dashboard', 'students', 'teachers', 'schedule', 'simulations', 'principal', 'teacher_hq',

@@ -10,8 +10,8 @@ import {
   ensureSchoolSettings,
   isAccentColour,
   isLogoDataUrl,
-} from '../../src/shell/branding.js';
-import { beginSession, endSession, session } from '../../src/shell/core.js';
+} from '../../src/app/branding.js';
+import { beginSession, endSession, session } from '../../src/app/session.js';
 
 const bridge = installFakeBridge();
 

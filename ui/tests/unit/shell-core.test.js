@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { moduleIds } from '../../src/modules/registry.js';
+import { moduleIds } from '../../src/app/modules.js';
 import {
   beginSession,
   currentEpoch,
@@ -12,7 +12,7 @@ import {
   isSignedIn,
   session,
   sessionLabel,
-} from '../../src/shell/core.js';
+} from '../../src/app/session.js';
 
 const school = { id: 7, school_name: 'Green Valley', school_code: 'TESSARY-4821' };
 const staff = (fields) => ({ id: 3, school_id: 7, full_name: 'Asha Rao', role: 'teacher', permissions_json: null, ...fields });

@@ -2,13 +2,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { moduleIds } from '../../src/modules/registry.js';
+import { moduleIds } from '../../src/app/modules.js';
 
 let fresh = 0;
 /** A router without registered routes. */
 function importRouter() {
   fresh += 1;
-  return import(`../../src/shell/router.js?run=${fresh}`);
+  return import(`../../src/app/router.js?run=${fresh}`);
 }
 
 const page = { template: () => '<main></main>', attach() {} };
@@ -37,7 +37,7 @@ test('registerRoute refuses a taken route and malformed entries', async () => {
 
 test('the route table registers cleanly and names only the program\'s routes', async () => {
   const { registerRoutes, hasRoute } = await importRouter();
-  const { routeTable } = await import('../../src/routes.js');
+  const { routeTable } = await import('../../src/app/modules.js');
   const programRoutes = new Set([
     ...moduleIds,
     'login',

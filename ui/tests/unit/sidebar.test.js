@@ -1,8 +1,12 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { effectiveModules, moduleIds } from '../../src/modules/registry.js';
-import { navLink, renderSidebar } from '../../src/modules/sidebar.js';
+import { effectiveModules, moduleIds } from '../../src/app/modules.js';
+import { navLink as navLinkHtml, renderSidebar as sidebarHtml } from '../../src/app/sidebar.js';
+
+// The markup as text.
+const navLink = (...args) => String(navLinkHtml(...args));
+const renderSidebar = (...args) => String(sidebarHtml(...args));
 
 // The link element ids of the sidebar markup, in markup order.
 function linkIds(html) {

@@ -2,9 +2,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { loginPage } from '../../src/pages/login.js';
-import { registerSchoolPage } from '../../src/pages/registerSchool.js';
-import { readSignInForm } from '../../src/pages/signInCheck.js';
+import { loginPage as loginHtml } from '../../src/features/sign-in/page.js';
+import { registerSchoolPage as registrationHtml } from '../../src/features/registration/page.js';
+import { readSignInForm } from '../../src/features/sign-in/signInCheck.js';
+
+// The pages' markup as text.
+const loginPage = () => String(loginHtml());
+const registerSchoolPage = () => String(registrationHtml());
 
 /** Every <button …> tag of the markup with its type attribute and the form it sits in. */
 function buttons(html) {

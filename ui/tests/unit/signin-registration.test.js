@@ -11,7 +11,7 @@ import {
   registrationFailureText,
   registrationFormProblem,
   registrationTexts,
-} from '../../src/pages/schoolRegistration.js';
+} from '../../src/features/registration/schoolRegistration.js';
 
 test('generateSchoolCode covers TESSARY-1000 to TESSARY-9999', () => {
   const cases = [

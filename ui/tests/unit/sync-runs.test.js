@@ -10,7 +10,7 @@ import {
   runFullBackup,
   runSync,
   runSyncNow,
-} from '../../src/sync/syncEngine.js';
+} from '../../src/sync/index.js';
 import { syncTables } from '../../src/sync/syncTables.js';
 import { callsOf, installSyncFakes, smallSchool } from './support/syncFakes.js';
 

@@ -9,7 +9,7 @@ import {
   scheduleSyncFor,
   startAutoSync,
   stopAutoSync,
-} from '../../src/sync/syncEngine.js';
+} from '../../src/sync/index.js';
 import { callsOf, installSyncFakes, smallSchool } from './support/syncFakes.js';
 import { fakeClock } from './support/fakeClock.js';
 

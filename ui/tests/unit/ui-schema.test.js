@@ -11,7 +11,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { UI_SCHEMA_STATEMENTS, applyUiSchema, runSchemaStatement } from '../../src/db/uiSchema.js';
+import { UI_SCHEMA_STATEMENTS, applyUiSchema, runSchemaStatement } from '../../src/native/uiSchema.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const nativeSource = readFileSync(path.join(here, '../../../backend/src/core/db/fiscal_schema.h'), 'utf8');

@@ -1,0 +1,89 @@
+// Markup and elements: the `html` tag every page builds its markup with, and the small DOM
+// helpers the pages share.
+
+const htmlEscapes = [
+  [/&/g, '&amp;'], // first, so the entities added below are not escaped again
+  [/</g, '&lt;'],
+  [/>/g, '&gt;'],
+  [/"/g, '&quot;'],
+  [/'/g, '&#39;'],
+];
+
+/**
+ * The value as text safe for element content and quoted attribute values.
+ * null, undefined, false, NaN and "" give ""; every other value (a numeric 0 included, which must
+ * survive as "0" so a stock or a fee of zero is not blanked) is turned into text and escaped.
+ */
+export function escapeHtml(value) {
+  if (value === null || value === undefined || value === false) return '';
+  if (typeof value === 'number' && Number.isNaN(value)) return '';
+  let text = String(value);
+  for (const [pattern, entity] of htmlEscapes) text = text.replace(pattern, entity);
+  return text;
+}
+
+/** Markup that is already safe: only `html` makes one. */
+class SafeHtml {
+  /** @param {string} markup */
+  constructor(markup) {
+    this.markup = markup;
+  }
+
+  toString() {
+    return this.markup;
+  }
+}
+
+/** One interpolated value as markup: html results as they are, arrays joined, the rest escaped. */
+function markupOf(value) {
+  if (value instanceof SafeHtml) return value.markup;
+  if (Array.isArray(value)) return value.map(markupOf).join('');
+  return escapeHtml(value);
+}
+
+/**
+ * The tag for page markup: html`<p class="x">${text}</p>`. Every interpolated value is escaped
+ * (for element content and quoted attribute values alike) unless it is itself an `html` result
+ * or an array of them; null, undefined and false give nothing, 0 gives "0". The literal parts
+ * are the page's own markup and are kept as written. The result turns into its markup with
+ * `String(result)`.
+ * @param {TemplateStringsArray} strings
+ * @param {...unknown} values
+ * @returns {SafeHtml}
+ */
+export function html(strings, ...values) {
+  let markup = strings[0];
+  for (let i = 0; i < values.length; i += 1) markup += markupOf(values[i]) + strings[i + 1];
+  return new SafeHtml(markup);
+}
+
+/** The element with the given id on the current page, or null. */
+export function byId(id) {
+  return document.getElementById(id);
+}
+
+/**
+ * Adds an event handler to the element with the given id. A page that lacks the element is not an
+ * error: nothing is wired and null comes back.
+ * @returns {HTMLElement | null} the element wired
+ */
+export function on(id, eventName, handler) {
+  const element = byId(id);
+  element?.addEventListener(eventName, handler);
+  return element;
+}
+
+/**
+ * A new element with the class and, when given, the text. The text is always set as text, never
+ * as markup: dialogs carry database, user and update-site text.
+ * @param {string} tag
+ * @param {string} className
+ * @param {string} [text]
+ * @returns {HTMLElement}
+ */
+export function element(tag, className, text) {
+  const node = document.createElement(tag);
+  node.className = className;
+  if (text !== undefined) node.textContent = text;
+  return node;
+}

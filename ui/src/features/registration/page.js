@@ -1,0 +1,86 @@
+// The registration page (route `register_school`): creates a school from its administrator's
+// input and shows the school code it will sign in with from now on.
+
+import { showMessage } from '../../app/dialog.js';
+import { byId, html, on } from '../../app/dom.js';
+import { openRoute } from '../../app/router.js';
+import { readRegistrationForm, registerSchool, registeredText, registrationFailureText } from './schoolRegistration.js';
+import { fieldGroup, signedOutFrame } from '../../app/signedOutFrame.js';
+
+/** Markup of the registration page. */
+export function registerSchoolPage() {
+  return signedOutFrame(html`      <div class="label-caps register-caption">REGISTER A SCHOOL</div>
+      <form id="registerSchoolForm" autocomplete="off" novalidate>
+        ${fieldGroup({ id: 'regSchoolName', label: 'SCHOOL NAME' })}
+        ${fieldGroup({ id: 'regPhone', label: 'PHONE' })}
+        ${fieldGroup({ id: 'regEmail', label: 'EMAIL' })}
+        ${fieldGroup({ id: 'regUsername', label: 'ADMIN USERNAME', autocomplete: 'off' })}
+        ${fieldGroup({ id: 'regPassword', label: 'PASSWORD', type: 'password' })}
+        ${fieldGroup({ id: 'regConfirmPassword', label: 'CONFIRM PASSWORD', type: 'password' })}
+        <button type="submit" class="btn-primary">REGISTER SCHOOL</button>
+      </form>
+      <p class="tessary-footer-note"><a href="#" id="registerBackLink">BACK TO SIGN-IN</a></p>`);
+}
+
+// One registration at a time: a second submit would pass both duplicate checks before the first
+// insert lands, and then report the first one's school as "already taken".
+let registrationPending = false;
+
+/**
+ * Registers the school the form describes. On success shows the new code and, once that message
+ * is closed, opens the sign-in page; otherwise shows why and keeps the fields.
+ * @param {HTMLFormElement} form
+ * @returns {Promise<void>}
+ */
+export async function submitRegistration(form) {
+  if (registrationPending) return;
+  registrationPending = true;
+  const submit = form.querySelector('button[type="submit"]');
+  if (submit) submit.disabled = true;
+  let code = null;
+  try {
+    const outcome = await registerSchool(
+      readRegistrationForm({
+        schoolName: byId('regSchoolName')?.value,
+        phone: byId('regPhone')?.value,
+        email: byId('regEmail')?.value,
+        username: byId('regUsername')?.value,
+        password: byId('regPassword')?.value,
+        confirmPassword: byId('regConfirmPassword')?.value,
+      }),
+    );
+    if ('refusal' in outcome) {
+      void showMessage(outcome.refusal, 'error');
+      return;
+    }
+    code = outcome.code;
+  } catch (error) {
+    void showMessage(registrationFailureText(error), 'error');
+    return;
+  } finally {
+    registrationPending = false;
+    if (submit && code === null) submit.disabled = false;
+  }
+
+  await showMessage(registeredText(code), 'success');
+  openRoute('login');
+}
+
+/** Wires the registration page. */
+export function attachRegisterSchool() {
+  on('registerSchoolForm', 'submit', (event) => {
+    event.preventDefault();
+    void submitRegistration(event.currentTarget);
+  });
+  on('registerBackLink', 'click', (event) => {
+    event.preventDefault();
+    openRoute('login');
+  });
+}
+
+export { attachRegisterSchool as attach };
+
+/** The route's markup. */
+export function template() {
+  return registerSchoolPage();
+}
