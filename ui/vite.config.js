@@ -21,6 +21,8 @@ export default defineConfig({
   plugins: [keepThreeLazy()],
   build: {
     target: 'es2022',
+    // The stylesheet keeps its cascade layers (WebKitGTK 2.50 and the test Chromium have them).
+    cssTarget: ['chrome111', 'safari16'],
     modulePreload: { polyfill: false },
     assetsInlineLimit: 0,
     cssCodeSplit: false,

@@ -26,6 +26,11 @@ function parseRules(text, file, media = null, out = { rules: [], imports: [], ke
       i = semi + 1;
       continue;
     }
+    // The layer order statement; the files follow it in that order.
+    if (semi !== -1 && (open === -1 || semi < open) && css.slice(i, semi).trim().startsWith('@layer')) {
+      i = semi + 1;
+      continue;
+    }
     if (open === -1) break;
     const head = css.slice(i, open).trim();
     let depth = 1;
