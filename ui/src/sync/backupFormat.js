@@ -8,6 +8,7 @@
 // iterations, no additional authenticated data. Every encryption draws its own salt and IV.
 
 import { getDatabase } from '../native/database.js';
+import { errorText } from '../native/errorText.js';
 import { backupTableNames } from '../native/tables.js';
 
 /** The envelope's format tag. */
@@ -49,8 +50,7 @@ export const snapshotTables = Object.freeze(
 
 /** @param {unknown} error */
 function isMissingTable(error) {
-  const text = typeof error === 'string' ? error : String(error?.message ?? error);
-  return /\bno such table\b/i.test(text);
+  return /\bno such table\b/i.test(errorText(error));
 }
 
 /**

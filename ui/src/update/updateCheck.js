@@ -8,6 +8,7 @@
 
 import { appVersion, fetchRemoteVersionJson } from '../native/commands.js';
 import { hasNativeBridge } from '../native/bridge.js';
+import { errorText } from '../native/errorText.js';
 import { manifestUrl, updateSiteHost } from '../config/updateSite.js';
 import { showMessage } from '../app/dialog.js';
 import { offerUpdate } from './updateDialogs.js';
@@ -40,11 +41,6 @@ let updateErrorShown = false;
 /** The manifest address with a cache breaker, so no cache between us and the site answers. */
 function freshManifestUrl() {
   return `${manifestUrl}?t=${Date.now()}`;
-}
-
-function errorText(error) {
-  if (error instanceof Error) return error.message || String(error);
-  return String(error ?? '');
 }
 
 /**

@@ -10,31 +10,8 @@ import { pageScriptServer } from './page-scripts.js';
 
 export const passphrase = 'restore passphrase 1';
 
-/** Every table a backup carries, with the column that orders its dump. */
-export const backupTables = [
-  'schools',
-  'students',
-  'teachers',
-  'staff_users',
-  'gate_logs',
-  'library_books',
-  'library_issues',
-  'canteen_items',
-  'canteen_sales',
-  'transport_routes',
-  'transport_students',
-  'fee_invoices',
-  'fee_types',
-  'fee_structures',
-  'fee_invoice_lines',
-  'teacher_class_assignments',
-  'timetable_slots',
-  'academic_years',
-  'school_settings',
-  'lms_materials',
-  'lms_assignments',
-  'cloud_backup_meta',
-];
+/** Every table a backup carries, parents first: the interface's own catalogue. */
+export { backupTableNames as backupTables } from '../../src/native/tables.js';
 
 /**
  * An installation whose interface bundle is replaced by an empty script, so only the modules a

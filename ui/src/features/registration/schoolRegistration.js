@@ -4,6 +4,7 @@
 
 import { hashPassword } from '../../native/commands.js';
 import { getDatabase } from '../../native/database.js';
+import { errorText } from '../../native/errorText.js';
 
 export const registrationTexts = Object.freeze({
   missingFields: 'Please fill in all required fields.',
@@ -65,11 +66,9 @@ export function registrationFormProblem(form) {
   return null;
 }
 
-const failureText = (error) => String(error instanceof Error ? error.message : error);
-
 /** Whether the failure is the uniqueness of the named `schools` column. */
 function isUniqueFailure(error, column) {
-  return failureText(error).includes(`UNIQUE constraint failed: schools.${column}`);
+  return errorText(error).includes(`UNIQUE constraint failed: schools.${column}`);
 }
 
 /**
