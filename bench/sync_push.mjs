@@ -94,7 +94,7 @@ try {
   if (!push.result.result.ok) throw new Error(`push failed: ${push.result.result.error}`);
 
   const stages = await inPage(app, async ({ backupFormat }, p) => {
-    const { invokeCommand } = await import('/__ui_src__/bridge.js');
+    const { invokeCommand } = await import('/__ui_src__/native/bridge.js');
     const { uploadVault } = await import('/__ui_src__/sync/vault.js');
     const at = () => performance.now();
     const t0 = at();
