@@ -4,7 +4,7 @@
 
 import { html } from '../../app/dom.js';
 import { dashboardCards, hasModule } from '../../app/modules.js';
-import { renderSidebar } from '../../app/sidebar.js';
+import { modulePageFrame } from '../../app/frame.js';
 
 /** @type {ReadonlyArray<Readonly<import('../../app/modules.js').DashboardCard>>} every module card, in the order shown */
 export { dashboardCards };
@@ -61,9 +61,10 @@ export function eventItem(entry) {
  */
 export function dashboardPage(schoolName, modules, userLabel) {
   const cards = shownCards(modules);
-  return html`<div class="dash-shell">
-${renderSidebar('dashboard', modules)}
-<main class="dash-main">
+  return modulePageFrame(
+    'dashboard',
+    modules,
+    html`
   <div class="dash-header">
     <div>
       <div class="label-caps">SCHOOL_OS</div>
@@ -88,8 +89,8 @@ ${renderSidebar('dashboard', modules)}
       </div>
     </div>
   </div>
-</main>
-</div>`;
+`,
+  );
 }
 
 /**
