@@ -1,5 +1,5 @@
 // The sidebar every module page draws: brand block, the links the user may open, LOGOUT.
-// Handlers are added afterwards by the shell's navigation wiring, by element id.
+// Handlers are added afterwards by the navigation wiring (app/nav.js), by element id.
 
 import { html } from './dom.js';
 import { sidebarEntries } from './modules.js';

@@ -63,7 +63,7 @@ export function otherSchoolText(backupCode, schoolId, localCode) {
 
 /**
  * The local school that has the envelope's school id, or null.
- * @param {import('../native/bridge.js').SqlDatabase} db
+ * @param {import('../native/database.js').SqlDatabase} db
  * @returns {Promise<{id: number, school_code: string} | null>}
  */
 export async function localSchoolOf(db, envelope) {
@@ -74,7 +74,7 @@ export async function localSchoolOf(db, envelope) {
 /**
  * Throws an Error with `otherSchoolText` when the envelope's school id belongs to another local
  * school (one with a different code).
- * @param {import('../native/bridge.js').SqlDatabase} db
+ * @param {import('../native/database.js').SqlDatabase} db
  */
 export async function checkSchoolOwnership(db, envelope) {
   const local = await localSchoolOf(db, envelope);
@@ -135,7 +135,7 @@ function rowStatement(table, row, columns, schoolId) {
  * The whole restore as one list of statements: the school row, the deletes of the school's rows
  * (children first), then the backup's rows (parents first). The envelope must have passed
  * `checkEnvelope`. Reads each table's columns once.
- * @param {import('../native/bridge.js').SqlDatabase} db
+ * @param {import('../native/database.js').SqlDatabase} db
  * @param {import('./backupFormat.js').BackupEnvelope} envelope
  * @returns {Promise<Array<object>>}
  */

@@ -18,7 +18,7 @@ const applyChunkSize = 200;
 
 /**
  * The table's column names, read once per pull (`cache` holds them for the pull).
- * @param {import('../native/bridge.js').SqlDatabase} db
+ * @param {import('../native/database.js').SqlDatabase} db
  * @param {string} table a name from the fixed list
  * @param {Map<string, Promise<Set<string>>>} cache
  * @returns {Promise<Set<string>>}
