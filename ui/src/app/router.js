@@ -49,7 +49,7 @@ import { currentEpoch, displayName, isCurrentEpoch, isSignedIn, session, session
  * @property {boolean} [syncsOnChange] `ctx.changed()` schedules the school's sync
  */
 
-/** @type {Map<string, {page: Page | (() => Promise<Page>), options: RouteOptions}>} */
+/** @type {Map<string, {page: Page | (() => Promise<Page>), options: RouteOptions, loaded?: Page}>} */
 const routes = new Map();
 let renderSeq = 0;
 
@@ -108,11 +108,14 @@ export function openRoute(route) {
   renderRoute(route).catch((error) => console.error(`route ${route} failed`, error));
 }
 
-/** The page of a route entry: the page itself, or what its import answers (checked). */
-async function pageOf(route, entry) {
-  if (typeof entry.page !== 'function') return entry.page;
+/**
+ * The page of a lazy route entry: what its import answers (checked), kept for the next render so
+ * that only the first one waits for it.
+ */
+async function importPage(route, entry) {
   const loaded = await entry.page();
   checkPage(route, loaded);
+  entry.loaded = loaded;
   return loaded;
 }
 
@@ -169,7 +172,9 @@ export async function renderRoute(route) {
   let ctx;
   let data;
   try {
-    page = await pageOf(route, entry);
+    // A page at hand is drawn without waiting, so a render that needs no data finishes before
+    // a later navigation can overtake it.
+    page = typeof entry.page === 'function' ? (entry.loaded ?? (await importPage(route, entry))) : entry.page;
     if (!stillCurrent()) return;
     ctx = pageContext(route, entry.options, stillCurrent);
     if (page.load) data = await page.load(ctx);

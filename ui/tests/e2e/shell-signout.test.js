@@ -26,6 +26,7 @@ export async function runFullBackup() {}
 export async function resolvePassphrase() { return null; }
 export function rememberPassphrase() {}
 export function cachedPassphrase() { return null; }
+export async function loadSyncSettings() { return null; }
 `;
 
 let engineUrl;
