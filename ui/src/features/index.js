@@ -22,7 +22,7 @@ import dashboard from './dashboard/index.js';
 import registration from './registration/index.js';
 import signIn from './sign-in/index.js';
 import { principal, students, teachers } from './records/index.js';
-import schedule from './timetable/index.js';
+import schedule from './schedule/index.js';
 import simulations from './simulations/index.js';
 import teacherHq from './teacher-hq/index.js';
 import gate from './gate/index.js';

@@ -27,7 +27,7 @@
 //
 // A viewer is any object with `dispose()`; its dispose must call `releaseRenderer`.
 
-import { showMessage } from '../../shell/dialog.js';
+import { showMessage } from '../../app/dialog.js';
 
 const state = {
   frameId: 0,
