@@ -16,7 +16,7 @@
 //   page.js      exports load?(ctx) → data, template(data, ctx) → html``, attach?(root, data, ctx)
 //   queries.js   the feature's SQL; model.js its pure rules; state.js its module-local state
 //   <id>.css     its look, inside `@layer pages { … }`
-// A feature imports app/, native/ and sync/index.js, never another feature.
+// A feature imports app/, native/, sync/index.js and update/, never another feature.
 
 import dashboard from './dashboard/index.js';
 import registration from './registration/index.js';
