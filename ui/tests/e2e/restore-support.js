@@ -5,13 +5,14 @@
 import { writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 
+import { backupTableNames } from '../../src/native/tables.js';
 import { App } from './fixture.js';
 import { pageScriptServer } from './page-scripts.js';
 
 export const passphrase = 'restore passphrase 1';
 
 /** Every table a backup carries, parents first: the interface's own catalogue. */
-export { backupTableNames as backupTables } from '../../src/native/tables.js';
+export const backupTables = backupTableNames;
 
 /**
  * An installation whose interface bundle is replaced by an empty script, so only the modules a
