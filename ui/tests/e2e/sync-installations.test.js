@@ -136,7 +136,7 @@ test('a full backup run writes the file, fills the vault and pushes the rows', a
 
   // The vault's envelope opens with the passphrase and holds the long logo whole.
   const fetched = await inPage(first, async ({ backupFormat }, p) => {
-    const { invokeCommand } = await import('/__ui_src__/bridge.js');
+    const { invokeCommand } = await import('/__ui_src__/native/bridge.js');
     const row = await invokeCommand('supabase_fetch_vault', { schoolCode: 'S100', kind: '' });
     const envelope = JSON.parse(await backupFormat.decryptBackup(row.ciphertext.trim(), p));
     return { code: envelope.school_code, logo: envelope.tables.school_settings[0].logo_data_url.length };

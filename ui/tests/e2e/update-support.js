@@ -12,7 +12,7 @@ import { App, appConfig, repoRoot } from './fixture.js';
 
 const updatePagePath = '/__update_page__';
 
-const updateModules = ['update/updateCheck.js', 'update/updateDialogs.js', 'shell/dialog.js'];
+const updateModules = ['update/updateCheck.js', 'update/updateDialogs.js', 'app/dialog.js'];
 
 /**
  * The port of the build's update host when it is this machine ("localhost:<port>"), else null:
