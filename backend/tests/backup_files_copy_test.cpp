@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "commands/backup_files.h"
+#include "commands/backup_file_commands.h"
 #include "support/backup_fixture.h"
 
 namespace tessary {

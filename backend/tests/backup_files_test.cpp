@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "commands/backup_files.h"
+#include "commands/backup_file_commands.h"
 #include "support/backup_fixture.h"
 
 namespace tessary {

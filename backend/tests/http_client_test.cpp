@@ -54,8 +54,16 @@ HttpClient make_client() {
   return std::move(client).value();
 }
 
-const HttpError* error_of(const HttpOutcome& outcome) { return std::get_if<HttpError>(&outcome); }
-const HttpResponse* response_of(const HttpOutcome& outcome) { return std::get_if<HttpResponse>(&outcome); }
+// A failed request's kind and cause; null for a response.
+struct Failure {
+  HttpErrorKind kind;
+  std::string cause;
+};
+std::unique_ptr<Failure> error_of(const HttpOutcome& outcome) {
+  if (outcome) return nullptr;
+  return std::make_unique<Failure>(Failure{http_error_kind(outcome), outcome.error()});
+}
+const HttpResponse* response_of(const HttpOutcome& outcome) { return outcome ? &outcome.value() : nullptr; }
 
 TEST(HttpHeaderValues, ControlCharactersAreNotAllowed) {
   const std::pair<std::string, bool> cases[] = {
@@ -83,7 +91,7 @@ TEST(HttpClient, RefusesABadHeaderValueBeforeConnecting) {
   request.headers = {{"Accept-Language", "en"}, {"apikey", "secret-key\r\nX-Injected: 1"}};
   auto client = make_client();
   auto outcome = client.perform(request);
-  const HttpError* error = error_of(outcome);
+  auto error = error_of(outcome);
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->kind, HttpErrorKind::Transfer);
   EXPECT_EQ(error->cause, "a header value that is not allowed (header apikey)");
@@ -96,7 +104,7 @@ TEST(HttpClient, RefusesPlainHttpBeforeConnecting) {
   request.url = "http://127.0.0.1:" + std::to_string(listener.port()) + "/";
   auto client = make_client();
   auto outcome = client.perform(request);
-  const HttpError* error = error_of(outcome);
+  auto error = error_of(outcome);
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->kind, HttpErrorKind::Transfer);
   EXPECT_NE(error->cause.find("http"), std::string::npos) << error->cause;

@@ -261,8 +261,8 @@ TEST(SqlBridgeLifetime, DestroyingTheBridgeRunsTheQueuedJobsFirst) {
     value_of(call(*bridge, "load", {{"db", kDb}}));
     value_of(call(*bridge, "execute", stmt("CREATE TABLE t (n)")));
     for (int i = 0; i < 10; ++i) {
-      bridge->handle("execute", stmt("INSERT INTO t VALUES (?)", {i}),
-                     std::make_shared<Responder>([&](const std::string& e) { envelopes.push_back(e); }));
+      testing::sql_call(*bridge, "execute", stmt("INSERT INTO t VALUES (?)", {i}),
+                        std::make_shared<Responder>([&](const std::string& e) { envelopes.push_back(e); }));
     }
   }
   while (g_main_context_iteration(nullptr, FALSE)) {

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/app_services.h"
+#include "ipc/dispatcher.h"
 #include "ipc/responder.h"
 #include "json.h"
 #include "sql/json_sqlite.h"
@@ -37,6 +39,14 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// The page call "plugin:sql|<op>" through the program's own table of built-in calls (without the
+// window's capability check).
+inline void sql_call(SqlBridge& bridge, const std::string& op, const Json& args, ResponderPtr responder) {
+  AppServices app;
+  app.sql = &bridge;
+  dispatch_or_not_found(builtin_table(), Request{"plugin:sql|" + op, args, std::move(responder)}, app);
+}
+
 // Makes the calls, then runs the main loop until every answer has arrived; answers in call order
 // as parsed envelopes.
 inline std::vector<Json> call_all(SqlBridge& bridge, const std::vector<std::pair<std::string, Json>>& calls) {
@@ -48,7 +58,7 @@ inline std::vector<Json> call_all(SqlBridge& bridge, const std::vector<std::pair
       envelopes[i] = envelope;
       if (--pending == 0) g_main_loop_quit(loop);
     });
-    bridge.handle(calls[i].first, calls[i].second, responder);
+    sql_call(bridge, calls[i].first, calls[i].second, responder);
   }
   // Only a guard against a lost answer hanging the run.
   guint guard = g_timeout_add_seconds(60, [](gpointer l) {

@@ -8,11 +8,14 @@
 
 namespace tessary {
 
+// The text is what the user reads; the code, when the failing layer gives one, lets a caller
+// tell kinds of failure apart without reading the text (0: none).
 struct Error {
   std::string text;
+  int code = 0;
 };
 
-inline Error fail(std::string text) { return Error{std::move(text)}; }
+inline Error fail(std::string text, int code = 0) { return Error{std::move(text), code}; }
 
 template <typename T>
 class [[nodiscard]] Result {
@@ -27,6 +30,7 @@ class [[nodiscard]] Result {
   const T& value() const& { return std::get<0>(state_); }
   T&& value() && { return std::get<0>(std::move(state_)); }
   const std::string& error() const { return std::get<1>(state_).text; }
+  int error_code() const { return std::get<1>(state_).code; }
 
  private:
   std::variant<T, Error> state_;

@@ -6,6 +6,7 @@
 
 #include "ipc/dispatcher.h"
 #include "ipc/request.h"
+#include "page_entry/page_entry_scripts.h"
 #include "shell/app_origin.h"
 
 namespace tessary {
@@ -13,44 +14,6 @@ namespace tessary {
 namespace {
 
 constexpr const char* kHandlerName = "tessary";
-
-// The page's entry point. It keeps its own reference to the message handler, so later changes
-// to window.webkit cannot redirect it, and it turns every answer that is not an envelope
-// (WebKit answers undefined when a handler never replies) into a plain-string rejection.
-constexpr const char* kEntryPointScript = R"JS((() => {
-  'use strict';
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  const handler = handlers && handlers.tessary;
-  if (!handler) return;
-  const post = handler.postMessage.bind(handler);
-  const invoke = (cmd, args = {}, options) => {
-    void options;
-    let message;
-    try {
-      message = JSON.stringify({ cmd, args });
-    } catch (error) {
-      return Promise.reject('the arguments of ' + String(cmd) + ' cannot be sent: ' + String(error && error.message || error));
-    }
-    return post(message).then(
-      (answer) => {
-        if (answer !== null && typeof answer === 'object') {
-          if (answer.ok === true) return answer.value;
-          if (answer.ok === false) throw typeof answer.error === 'string' ? answer.error : String(answer.error);
-        }
-        throw 'the native side gave no answer to ' + String(cmd);
-      },
-      (error) => {
-        throw String(error && error.message || error);
-      });
-  };
-  Object.defineProperty(window, '__TESSARY__', {
-    value: Object.freeze({ invoke }),
-    writable: false,
-    configurable: false,
-    enumerable: false,
-  });
-})();
-)JS";
 
 // The thread that runs the window; WebKit and JavaScriptCore objects are used only there.
 GThread* ui_thread = nullptr;
@@ -159,7 +122,7 @@ void install_script_bridge(WebKitUserContentManager* content, ShellContext* shel
   g_signal_connect(content, "script-message-with-reply-received::tessary", G_CALLBACK(on_message), shell);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName, nullptr);
   WebKitUserScript* script =
-      webkit_user_script_new(kEntryPointScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(desktop_entry_script(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);

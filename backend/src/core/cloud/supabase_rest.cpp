@@ -58,11 +58,11 @@ Result<SupabaseResponse> SupabaseSession::send(const SupabaseRequest& request, c
   http.max_body_bytes = kSupabaseMaxBodyBytes;
 
   HttpOutcome outcome = client_.perform(http);
-  if (const auto* error = std::get_if<HttpError>(&outcome)) {
-    if (error->kind == HttpErrorKind::Client) return fail(kClientErrorPrefix + error->cause);
-    return fail(texts.send_failed + error->cause);
+  if (!outcome) {
+    if (http_error_kind(outcome) == HttpErrorKind::Client) return fail(kClientErrorPrefix + outcome.error());
+    return fail(texts.send_failed + outcome.error());
   }
-  const auto& response = std::get<HttpResponse>(outcome);
+  const auto& response = outcome.value();
   // A body that broke off part-way is unreadable and counts as empty.
   return SupabaseResponse{response.status, status_text(response.status),
                           response.body_complete ? response.text() : std::string()};

@@ -1,8 +1,8 @@
 #include "commands/command_list.h"
 
-#include "commands/backup_files.h"
+#include "commands/backup_file_commands.h"
 #include "commands/cloud_commands.h"
-#include "commands/device_id_command.h"
+#include "commands/device_id_commands.h"
 #include "commands/password_commands.h"
 #include "commands/sync_record_commands.h"
 #include "commands/update_commands.h"
@@ -11,10 +11,19 @@
 namespace tessary {
 
 std::vector<CommandSpec> all_commands() {
+  // One line per command area, in the order the table lists them.
+  const auto areas = {
+      password_commands,
+      backup_file_commands,
+      cloud_commands,
+      vault_commands,
+      sync_record_commands,
+      device_id_commands,
+      update_commands,
+  };
   std::vector<CommandSpec> table;
-  for (auto* group : {&password_commands, &backup_file_commands, &cloud_commands, &vault_commands, &sync_record_commands,
-                      &device_id_commands, &update_commands}) {
-    for (auto& spec : group()) table.push_back(std::move(spec));
+  for (auto* area : areas) {
+    for (auto& spec : area()) table.push_back(std::move(spec));
   }
   return table;
 }

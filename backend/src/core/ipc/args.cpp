@@ -12,6 +12,7 @@ const char* expected_for(ArgKind kind) {
     case ArgKind::Boolean:
       return "a boolean";
     case ArgKind::List:
+    case ArgKind::OptionalList:
       return "a sequence";
   }
   return "a value";
@@ -28,6 +29,8 @@ const char* kind_name(const Json& v) {
   return "map";
 }
 
+bool optional(ArgKind kind) { return kind == ArgKind::OptionalText || kind == ArgKind::OptionalList; }
+
 bool matches(const Json& v, ArgKind kind) {
   switch (kind) {
     case ArgKind::Text:
@@ -38,6 +41,8 @@ bool matches(const Json& v, ArgKind kind) {
       return v.is_boolean();
     case ArgKind::List:
       return v.is_array();
+    case ArgKind::OptionalList:
+      return v.is_array() || v.is_null();
   }
   return false;
 }
@@ -57,7 +62,7 @@ std::string arg_error(const std::string& key, const std::string& cmd, const std:
 Status check_arg(const Json& args, const std::string& cmd, const ArgSpec& spec) {
   const Json* v = find_arg(args, spec.key);
   if (!v) {
-    if (spec.kind == ArgKind::OptionalText) return ok_status();
+    if (optional(spec.kind)) return ok_status();
     return fail(arg_error(spec.key, cmd, "command " + cmd + " missing required key " + spec.key));
   }
   if (!matches(*v, spec.kind)) {
@@ -87,6 +92,13 @@ Result<bool> read_bool(const Json& args, const std::string& cmd, const char* key
 Result<Json> read_list(const Json& args, const std::string& cmd, const char* key) {
   if (auto s = check_arg(args, cmd, {key, ArgKind::List}); !s) return fail(s.error());
   return args.at(key);
+}
+
+Result<Json> read_optional_list(const Json& args, const std::string& cmd, const char* key) {
+  if (auto s = check_arg(args, cmd, {key, ArgKind::OptionalList}); !s) return fail(s.error());
+  const Json* v = find_arg(args, key);
+  if (!v || v->is_null()) return Json::array();
+  return *v;
 }
 
 }  // namespace tessary

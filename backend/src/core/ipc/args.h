@@ -9,7 +9,8 @@
 
 namespace tessary {
 
-enum class ArgKind { Text, OptionalText, Boolean, List };
+// Optional kinds accept an absent key or null as no value.
+enum class ArgKind { Text, OptionalText, Boolean, List, OptionalList };
 
 struct ArgSpec {
   const char* key;
@@ -28,5 +29,7 @@ Result<std::string> read_text(const Json& args, const std::string& cmd, const ch
 Result<std::optional<std::string>> read_optional_text(const Json& args, const std::string& cmd, const char* key);
 Result<bool> read_bool(const Json& args, const std::string& cmd, const char* key);
 Result<Json> read_list(const Json& args, const std::string& cmd, const char* key);
+// An absent or null list reads as an empty one.
+Result<Json> read_optional_list(const Json& args, const std::string& cmd, const char* key);
 
 }  // namespace tessary

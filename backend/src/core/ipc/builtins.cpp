@@ -1,56 +1,38 @@
 #include "ipc/builtins.h"
 
-#include "ipc/args.h"
 #include "ipc/capability.h"
+#include "ipc/sql_calls.h"
 #include "platform/url_opener.h"
-#include "sql/sql_bridge.h"
 
 namespace tessary {
 
 namespace {
 
-constexpr const char* kSqlPrefix = "plugin:sql|";
-
-void open_url(Request& request, AppServices& app) {
-  auto url = read_text(request.args, request.cmd, "url");
-  if (!url) return request.responder->reject(url.error());
-  if (!opener_url_in_scope(app.config.capability.opener_scope, url.value())) {
-    return request.responder->reject("Not allowed to open url " + url.value());
-  }
-  if (!app.opener) return request.responder->reject("no URL opener is available");
-  auto opened = app.opener->open_url(url.value());
-  if (!opened) return request.responder->reject(opened.error());
-  request.responder->resolve(nullptr);
+CommandResult open_url(const Json& args, AppServices& app) {
+  const std::string url = args.at("url").get<std::string>();
+  if (!opener_url_in_scope(app.config.capability.opener_scope, url)) return fail("Not allowed to open url " + url);
+  if (!app.opener) return fail("no URL opener is available");
+  if (auto opened = app.opener->open_url(url); !opened) return fail(opened.error());
+  return Json(nullptr);
 }
 
-void reveal_item(Request& request, AppServices& app) {
-  auto path = read_text(request.args, request.cmd, "path");
-  if (!path) return request.responder->reject(path.error());
-  if (!app.opener) return request.responder->reject("no URL opener is available");
-  auto shown = app.opener->reveal_item_in_dir(path.value());
-  if (!shown) return request.responder->reject(shown.error());
-  request.responder->resolve(nullptr);
+CommandResult reveal_item(const Json& args, AppServices& app) {
+  if (!app.opener) return fail("no URL opener is available");
+  if (auto shown = app.opener->reveal_item_in_dir(args.at("path").get<std::string>()); !shown) return fail(shown.error());
+  return Json(nullptr);
 }
 
 }  // namespace
 
-void handle_builtin(Request request, AppServices& app) {
-  const std::string& name = request.cmd;
-  if (!capability_allows(app.config.capability, name)) {
-    request.responder->reject("Command " + name + " not allowed by the window's capability");
-    return;
-  }
-  if (name == "plugin:app|version") {
-    request.responder->resolve(app.config.version);
-  } else if (name == "plugin:opener|open_url") {
-    open_url(request, app);
-  } else if (name == "plugin:opener|reveal_item_in_dir") {
-    reveal_item(request, app);
-  } else if (name.rfind(kSqlPrefix, 0) == 0 && app.sql) {
-    app.sql->handle(name.substr(std::string(kSqlPrefix).size()), request.args, request.responder);
-  } else {
-    request.responder->reject("Command " + name + " not found");
-  }
+std::vector<CommandSpec> builtin_calls() {
+  std::vector<CommandSpec> table = {
+      {"plugin:app|version", RunMode::Inline, {},
+       [](const Json&, AppServices& app) -> CommandResult { return Json(app.config.version); }},
+      {"plugin:opener|open_url", RunMode::Inline, {{"url", ArgKind::Text}}, open_url},
+      {"plugin:opener|reveal_item_in_dir", RunMode::Inline, {{"path", ArgKind::Text}}, reveal_item},
+  };
+  for (auto& spec : sql_calls()) table.push_back(std::move(spec));
+  return table;
 }
 
 }  // namespace tessary

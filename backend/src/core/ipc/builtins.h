@@ -1,13 +1,13 @@
-// The built-in calls ("plugin:…"): application version, URL opener and SQL bridge.
+// The built-in calls ("plugin:…"): application version, URL opener and the SQL calls. They are
+// table entries like the program's commands; the dispatcher checks the window's capability first.
 #pragma once
 
-#include "app/app_services.h"
-#include "ipc/request.h"
+#include <vector>
+
+#include "ipc/command.h"
 
 namespace tessary {
 
-// Answers the request exactly once. A name the window's capability does not list is refused
-// and nothing runs.
-void handle_builtin(Request request, AppServices& app);
+std::vector<CommandSpec> builtin_calls();
 
 }  // namespace tessary

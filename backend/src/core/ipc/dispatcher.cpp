@@ -7,6 +7,7 @@
 
 #include "commands/command_list.h"
 #include "ipc/builtins.h"
+#include "ipc/capability.h"
 #include "runtime/task_pool.h"
 
 namespace tessary {
@@ -23,10 +24,26 @@ CommandResult run_body(const CommandSpec& spec, const Json& args, AppServices& a
   }
 }
 
+void start_deferred(const CommandSpec& spec, Request& request, AppServices& app) {
+  auto responder = request.responder;
+  try {
+    spec.deferred(request.args, app, [responder](CommandResult result) { responder->settle(std::move(result)); });
+  } catch (const std::exception& e) {
+    responder->reject(std::string("internal error: ") + e.what());
+  } catch (...) {
+    responder->reject("internal error: command failed");
+  }
+}
+
 }  // namespace
 
 const std::vector<CommandSpec>& command_table() {
   static const std::vector<CommandSpec> table = all_commands();
+  return table;
+}
+
+const std::vector<CommandSpec>& builtin_table() {
+  static const std::vector<CommandSpec> table = builtin_calls();
   return table;
 }
 
@@ -46,6 +63,10 @@ bool dispatch_from_table(const std::vector<CommandSpec>& table, Request request,
       return true;
     }
   }
+  if (spec.mode == RunMode::Deferred) {
+    start_deferred(spec, request, app);
+    return true;
+  }
   if (spec.mode == RunMode::Inline || app.tasks == nullptr) {
     request.responder->settle(run_body(spec, request.args, app));
     return true;
@@ -55,17 +76,21 @@ bool dispatch_from_table(const std::vector<CommandSpec>& table, Request request,
   return true;
 }
 
-void handle_page_request(Request request, AppServices& app) {
-  static constexpr std::string_view kBuiltinPrefix = "plugin:";
-  if (std::string_view(request.cmd).substr(0, kBuiltinPrefix.size()) == kBuiltinPrefix) {
-    handle_builtin(std::move(request), app);
-    return;
-  }
+void dispatch_or_not_found(const std::vector<CommandSpec>& table, Request request, AppServices& app) {
   auto responder = request.responder;
   std::string name = request.cmd;
-  if (!dispatch_invoke_command(std::move(request), app)) {
-    responder->reject("Command " + name + " not found");
+  if (!dispatch_from_table(table, std::move(request), app)) responder->reject("Command " + name + " not found");
+}
+
+void handle_page_request(Request request, AppServices& app) {
+  static constexpr std::string_view kBuiltinPrefix = "plugin:";
+  if (std::string_view(request.cmd).substr(0, kBuiltinPrefix.size()) != kBuiltinPrefix) {
+    return dispatch_or_not_found(command_table(), std::move(request), app);
   }
+  if (!capability_allows(app.config.capability, request.cmd)) {
+    return request.responder->reject("Command " + request.cmd + " not allowed by the window's capability");
+  }
+  dispatch_or_not_found(builtin_table(), std::move(request), app);
 }
 
 }  // namespace tessary

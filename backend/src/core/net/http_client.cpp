@@ -199,10 +199,10 @@ HttpOutcome HttpClient::perform(const HttpRequest& request) {
   // Only the header's name is named; its value may be a key.
   for (const auto& header : request.headers) {
     if (!header_name_allowed(header.name)) {
-      return HttpError{HttpErrorKind::Transfer, "a header name that is not allowed"};
+      return http_error(HttpErrorKind::Transfer, "a header name that is not allowed");
     }
     if (!header_value_allowed(header.value)) {
-      return HttpError{HttpErrorKind::Transfer, "a header value that is not allowed (header " + header.name + ")"};
+      return http_error(HttpErrorKind::Transfer, "a header value that is not allowed (header " + header.name + ")");
     }
   }
 
@@ -214,10 +214,10 @@ HttpOutcome HttpClient::perform(const HttpRequest& request) {
   for (const auto& header : request.headers) {
     // "Name:" with nothing after it would remove the header; "Name;" sends it empty.
     std::string line = header.value.empty() ? header.name + ";" : header.name + ": " + header.value;
-    if (!append_header(headers, line)) return HttpError{HttpErrorKind::Client, "out of memory building the headers"};
+    if (!append_header(headers, line)) return http_error(HttpErrorKind::Client, "out of memory building the headers");
   }
   // Without this libcurl asks large POSTs for "100-continue" and stalls on simple servers.
-  if (!append_header(headers, "Expect:")) return HttpError{HttpErrorKind::Client, "out of memory building the headers"};
+  if (!append_header(headers, "Expect:")) return http_error(HttpErrorKind::Client, "out of memory building the headers");
 
   Transfer transfer;
   transfer.curl = curl;
@@ -259,7 +259,7 @@ HttpOutcome HttpClient::perform(const HttpRequest& request) {
   } else {
     opt.set(CURLOPT_HTTPGET, 1L, "CURLOPT_HTTPGET");
   }
-  if (!opt.ok()) return HttpError{HttpErrorKind::Client, opt.cause()};
+  if (!opt.ok()) return http_error(HttpErrorKind::Client, opt.cause());
 
   const CURLcode code = curl_easy_perform(curl);
   // The handle keeps pointers to this call's buffers; drop them before they go out of scope.
@@ -267,11 +267,11 @@ HttpOutcome HttpClient::perform(const HttpRequest& request) {
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
 
   if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) {
-    return HttpError{HttpErrorKind::TooLarge,
-                     "response body larger than " + std::to_string(request.max_body_bytes) + " bytes"};
+    return http_error(HttpErrorKind::TooLarge,
+                      "response body larger than " + std::to_string(request.max_body_bytes) + " bytes");
   }
-  if (transfer.sink_refused) return HttpError{HttpErrorKind::SinkRefused, "the response body could not be stored"};
-  if (transfer.out_of_memory) return HttpError{HttpErrorKind::Transfer, "out of memory reading the response body"};
+  if (transfer.sink_refused) return http_error(HttpErrorKind::SinkRefused, "the response body could not be stored");
+  if (transfer.out_of_memory) return http_error(HttpErrorKind::Transfer, "out of memory reading the response body");
 
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -286,7 +286,7 @@ HttpOutcome HttpClient::perform(const HttpRequest& request) {
   if (transfer.final_headers_done && is_body_read_failure(code)) {
     return HttpResponse{status, std::move(transfer.body), false, std::move(redirect_url)};
   }
-  return HttpError{HttpErrorKind::Transfer, curl_cause(code, error_buffer)};
+  return http_error(HttpErrorKind::Transfer, curl_cause(code, error_buffer));
 }
 
 }  // namespace tessary

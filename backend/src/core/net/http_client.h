@@ -16,7 +16,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "result.h"
@@ -67,9 +66,11 @@ struct HttpResponse {
   std::string text() const;
 };
 
+// The code of a failed request's Error; its text is the cause, as libcurl words it or the
+// program's own sentence for its own checks, and never holds a header value.
 enum class HttpErrorKind {
   // The client could not be set up (libcurl unavailable or refusing an option).
-  Client,
+  Client = 1,
   // The request was refused before sending, could not be sent, or no answer arrived in time
   // (connection, TLS, time-out, a redirect that is not allowed).
   Transfer,
@@ -79,14 +80,14 @@ enum class HttpErrorKind {
   SinkRefused,
 };
 
-struct HttpError {
-  HttpErrorKind kind;
-  // As libcurl words it, or the program's own sentence for its own checks. Never holds a header
-  // value.
-  std::string cause;
-};
+inline Error http_error(HttpErrorKind kind, std::string cause) { return fail(std::move(cause), static_cast<int>(kind)); }
 
-using HttpOutcome = std::variant<HttpResponse, HttpError>;
+// A response, or an Error whose code is an HttpErrorKind.
+using HttpOutcome = Result<HttpResponse>;
+
+inline HttpErrorKind http_error_kind(const HttpOutcome& outcome) {
+  return static_cast<HttpErrorKind>(outcome.error_code());
+}
 
 // One connection-keeping client; make one per command and reuse it for that command's requests
 // (a batch and its follow-up requests then share one TLS connection). Not for use by two threads

@@ -5,7 +5,6 @@
 #include <optional>
 #include <set>
 
-#include "ipc/args.h"
 #include "sql/connection.h"
 #include "sql/database_name.h"
 #include "sql/db_worker.h"
@@ -18,16 +17,7 @@ namespace tessary {
 
 namespace {
 
-constexpr const char* kCommandPrefix = "plugin:sql|";
-
 std::string not_loaded(const std::string& name) { return "database " + name + " not loaded"; }
-
-// Absent or null values mean none; anything but a list is an argument error.
-Result<Json> read_values(const Json& args, const std::string& cmd) {
-  auto found = args.find("values");
-  if (found == args.end() || found->is_null()) return Json::array();
-  return read_list(args, cmd, "values");
-}
 
 // One loaded (or loading) database. Its members other than `connection` are guarded by the
 // bridge's mutex; `connection` belongs to the worker's jobs.
@@ -36,7 +26,7 @@ struct Database {
 
   std::string name;
   State state = State::Loading;
-  std::vector<ResponderPtr> load_waiters;
+  std::vector<SqlBridge::Reply> load_waiters;
   SqliteDb connection;
   DbWorker worker;  // last: joined before the connection goes
 };
@@ -92,28 +82,25 @@ struct SqlBridge::Impl {
     std::erase_if(retired, [](const std::unique_ptr<Database>& db) { return db->worker.finished(); });
   }
 
-  void load(const Json& args, ResponderPtr responder) {
-    const std::string cmd = std::string(kCommandPrefix) + "load";
-    auto name = read_text(args, cmd, "db");
-    if (!name) return responder->reject(name.error());
-    auto file_name = database_file_name(name.value());
-    if (!file_name) return responder->reject(file_name.error());
+  void load(const std::string& name, Reply reply) {
+    auto file_name = database_file_name(name);
+    if (!file_name) return reply(fail(file_name.error()));
 
     std::unique_lock<std::mutex> lock(mutex);
     reap_finished();
-    if (auto found = databases.find(name.value()); found != databases.end()) {
+    if (auto found = databases.find(name); found != databases.end()) {
       Database& db = *found->second;
       if (db.state == Database::State::Loading) {
-        db.load_waiters.push_back(std::move(responder));  // shares the pending open and migration
+        db.load_waiters.push_back(std::move(reply));  // shares the pending open and migration
         return;
       }
-      lock.unlock();  // a responder may answer right here, and its receiver may call us again
-      return responder->resolve(name.value());
+      lock.unlock();  // a reply may call us again right here
+      return reply(Json(name));
     }
 
     auto db = std::make_unique<Database>();
-    db->name = name.value();
-    db->load_waiters.push_back(std::move(responder));
+    db->name = name;
+    db->load_waiters.push_back(std::move(reply));
     std::optional<std::vector<SchemaMigration>> to_apply;
     if (auto registered = migrations.find(db->name); registered != migrations.end() && !migrated.count(db->name)) {
       to_apply = registered->second;
@@ -143,7 +130,7 @@ struct SqlBridge::Impl {
 
   // On the worker: answers every caller that waited for this load with the same outcome.
   void finish_load(Database* db, const Status& outcome) {
-    std::vector<ResponderPtr> waiters;
+    std::vector<Reply> waiters;
     {
       std::lock_guard<std::mutex> lock(mutex);
       waiters = std::move(db->load_waiters);
@@ -157,67 +144,40 @@ struct SqlBridge::Impl {
     }
     for (auto& waiter : waiters) {
       if (outcome) {
-        waiter->resolve(db->name);
+        waiter(Json(db->name));
       } else {
-        waiter->reject(outcome.error());
+        waiter(fail(outcome.error()));
       }
     }
   }
 
   // Queues the job on the named database, or answers "not loaded".
-  void run_on(const std::string& name, ResponderPtr responder, std::function<Result<Json>(sqlite3*)> work) {
+  void run_on(const std::string& name, Reply reply, std::function<Result<Json>(sqlite3*)> work) {
     std::unique_lock<std::mutex> lock(mutex);
     auto found = databases.find(name);
     if (found == databases.end()) {
       lock.unlock();
-      return responder->reject(not_loaded(name));
+      return reply(fail(not_loaded(name)));
     }
     Database* db = found->second.get();
-    db->worker.post([db, name, responder = std::move(responder), work = std::move(work)] {
+    db->worker.post([db, name, reply = std::move(reply), work = std::move(work)] {
       // A load that failed after this call was queued leaves no connection.
-      if (!db->connection) return responder->reject(not_loaded(name));
-      responder->settle(work(db->connection.get()));
+      if (!db->connection) return reply(fail(not_loaded(name)));
+      reply(work(db->connection.get()));
     });
   }
 
-  void statement(const std::string& op, const Json& args, ResponderPtr responder) {
-    const std::string cmd = kCommandPrefix + op;
-    auto name = read_text(args, cmd, "db");
-    if (!name) return responder->reject(name.error());
-    auto query = read_text(args, cmd, "query");
-    if (!query) return responder->reject(query.error());
-    auto values = read_values(args, cmd);
-    if (!values) return responder->reject(values.error());
-    bool select = op == "select";
-    run_on(name.value(), std::move(responder),
-           [select, query = std::move(query).value(), values = std::move(values).value()](sqlite3* db) {
-             return select ? run_select(db, query, values) : run_execute(db, query, values);
-           });
-  }
-
-  void execute_batch(const Json& args, ResponderPtr responder) {
-    const std::string cmd = std::string(kCommandPrefix) + "execute_batch";
-    auto name = read_text(args, cmd, "db");
-    if (!name) return responder->reject(name.error());
-    auto statements = read_unit_statements(args, cmd);
-    if (!statements) return responder->reject(statements.error());
-    run_on(name.value(), std::move(responder),
-           [statements = std::move(statements).value()](sqlite3* db) { return run_unit(db, statements); });
-  }
-
-  void close(const Json& args, ResponderPtr responder) {
-    auto name = read_text(args, std::string(kCommandPrefix) + "close", "db");
-    if (!name) return responder->reject(name.error());
+  void close(const std::string& name, Reply reply) {
     std::unique_lock<std::mutex> lock(mutex);
-    auto found = databases.find(name.value());
+    auto found = databases.find(name);
     if (found == databases.end()) {
       lock.unlock();
-      return responder->reject(not_loaded(name.value()));
+      return reply(fail(not_loaded(name)));
     }
     Database* db = found->second.get();
-    db->worker.post([db, responder = std::move(responder)] {
+    db->worker.post([db, reply = std::move(reply)] {
       close_connection(*db);
-      responder->resolve(true);
+      reply(Json(true));
     });
     retire(db);
   }
@@ -240,13 +200,21 @@ void SqlBridge::register_migrations(const std::string& db_url, std::vector<Schem
   impl_->migrations[db_url] = std::move(migrations);
 }
 
-void SqlBridge::handle(const std::string& op, const Json& args, ResponderPtr responder) {
-  if (op == "load") return impl_->load(args, std::move(responder));
-  if (op == "execute" || op == "select") return impl_->statement(op, args, std::move(responder));
-  if (op == "execute_batch") return impl_->execute_batch(args, std::move(responder));
-  if (op == "close") return impl_->close(args, std::move(responder));
-  responder->reject("Command " + std::string(kCommandPrefix) + op + " not found");
+void SqlBridge::load(const std::string& db_url, Reply reply) { impl_->load(db_url, std::move(reply)); }
+
+void SqlBridge::run(const std::string& db_url, SqlStatement statement, Reply reply) {
+  impl_->run_on(db_url, std::move(reply), [statement = std::move(statement)](sqlite3* db) {
+    return statement.select ? run_select(db, statement.query, statement.values)
+                            : run_execute(db, statement.query, statement.values);
+  });
 }
+
+void SqlBridge::execute_unit(const std::string& db_url, std::vector<UnitStatement> statements, Reply reply) {
+  impl_->run_on(db_url, std::move(reply),
+                [statements = std::move(statements)](sqlite3* db) { return run_unit(db, statements); });
+}
+
+void SqlBridge::close(const std::string& db_url, Reply reply) { impl_->close(db_url, std::move(reply)); }
 
 void SqlBridge::rollback_open_transactions() { impl_->rollback_open_transactions(); }
 

@@ -1,18 +1,14 @@
-// The page's SQL bridge: load, execute, select, execute_batch and close over SQLite, with the
-// registered migrations applied on a database's first load in a run.
+// The SQL bridge: loading, running statements and units of work over SQLite, with the registered
+// migrations applied on a database's first load in a run. It knows nothing of the page or its
+// envelopes; ipc/sql_calls.h adapts the page's `plugin:sql|…` calls to it.
 //
 // Each loaded database has one connection owned by its own worker thread; every call for it is a
 // job in that worker's queue, so calls run one at a time in arrival order and a unit of work
-// (execute_batch) never interleaves with another call.
+// never interleaves with another call.
 //
-// Ops and answers (args are the page's JSON object; extra keys are ignored):
-//   load {db}                       "sqlite:<plain file name>" → the name as given
-//   execute {db, query, values?}    → [rowsAffected, lastInsertId]
-//   select {db, query, values?}     → [{column: value, …}, …]
-//   execute_batch {db, statements}  → [{rowsAffected, lastInsertId}, …]; all or none (see
-//                                     sql/unit_of_work.h for a statement's fields)
-//   close {db}                      → true
-// A call for a name that is not loaded answers "database <name> not loaded".
+// Every call receives its outcome through its Reply exactly once: at once when the name is
+// refused or not loaded ("database <name> not loaded"), else from the database's worker thread.
+// A Reply may call the bridge again.
 #pragma once
 
 #include <filesystem>
@@ -21,16 +17,25 @@
 #include <string>
 #include <vector>
 
-#include "sql/schema_migration.h"
-#include "ipc/responder.h"
 #include "json.h"
 #include "result.h"
+#include "sql/schema_migration.h"
+#include "sql/unit_of_work.h"
 
 namespace tessary {
+
+// One statement of `run`, with its values bound as sql/json_sqlite.h describes.
+struct SqlStatement {
+  std::string query;
+  Json values = Json::array();
+  // True: answers the rows, [{column: value, …}, …]; false: answers [rowsAffected, lastInsertId].
+  bool select = false;
+};
 
 class SqlBridge {
  public:
   using DataDirResolver = std::function<Result<std::filesystem::path>()>;
+  using Reply = std::function<void(Result<Json>)>;
 
   explicit SqlBridge(DataDirResolver data_dir);
   ~SqlBridge();  // closes every database, after the jobs already queued
@@ -42,10 +47,21 @@ class SqlBridge {
   // successful load of that name in this run (a failed run is tried again by the next load).
   void register_migrations(const std::string& db_url, std::vector<SchemaMigration> migrations);
 
-  // op is what follows "plugin:sql|". Answers the responder exactly once: argument errors and
-  // names that are not loaded at once, everything else from the database's worker thread (the
-  // responder hops to the main context).
-  void handle(const std::string& op, const Json& args, ResponderPtr responder);
+  // Opens "sqlite:<plain file name>" in the application-data folder (see sql/database_name.h)
+  // and applies its pending migrations; answers the name as given. Loading a loaded name answers
+  // at once; concurrent loads of one name share one open and one migration run.
+  void load(const std::string& db_url, Reply reply);
+
+  // Runs one statement (see sql/statement_runner.h for the one-statement rule).
+  void run(const std::string& db_url, SqlStatement statement, Reply reply);
+
+  // Runs the statements as one unit of work (see sql/unit_of_work.h); answers one
+  // {rowsAffected, lastInsertId} per statement.
+  void execute_unit(const std::string& db_url, std::vector<UnitStatement> statements, Reply reply);
+
+  // Rolls back a transaction left open, closes the connection after the jobs already queued and
+  // answers true; the name is not loaded from now on.
+  void close(const std::string& db_url, Reply reply);
 
   // Queues, on every loaded database, the rollback of a transaction a stray BEGIN left open
   // (for a page that was reloaded half-way); jobs queued earlier run first.

@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "ipc/args.h"
 #include "sql/json_sqlite.h"
 #include "sql/sqlite_handles.h"
 #include "sql/statement_runner.h"
@@ -11,59 +10,7 @@ namespace tessary {
 
 namespace {
 
-constexpr const char* kReferenceKey = "$lastInsertId";
-constexpr const char* kStatementsKey = "statements";
-
-bool is_reference(const Json& value) { return value.is_object() && value.contains(kReferenceKey); }
-
-// Statement i may name only an earlier statement of the same unit.
-Status check_reference(const Json& value, std::size_t index) {
-  const Json& target = value.at(kReferenceKey);
-  bool ok = value.size() == 1 && target.is_number_integer() && target.get<std::int64_t>() >= 0 &&
-            static_cast<std::size_t>(target.get<std::int64_t>()) < index;
-  if (ok) return ok_status();
-  return fail("{\"$lastInsertId\": k} must name an earlier statement of the unit by its index");
-}
-
-Result<UnitStatement> read_statement(const Json& item, std::size_t index) {
-  if (!item.is_object()) return fail("must be an object");
-  UnitStatement st;
-
-  auto query = item.find("query");
-  if (query == item.end() || !query->is_string()) return fail("`query` must be a string");
-  st.query = query->get<std::string>();
-
-  if (auto values = item.find("values"); values != item.end() && !values->is_null()) {
-    if (!values->is_array()) return fail("`values` must be a list");
-    for (const Json& value : *values) {
-      if (!is_reference(value)) continue;
-      if (auto checked = check_reference(value, index); !checked) return fail(checked.error());
-    }
-    st.values = *values;
-  }
-
-  if (auto expect = item.find("expectChanges"); expect != item.end() && !expect->is_null()) {
-    if (!expect->is_number_integer() || expect->get<std::int64_t>() < 0) {
-      return fail("`expectChanges` must be a whole number, 0 or more");
-    }
-    st.expect_changes = expect->get<std::int64_t>();
-  }
-  if (auto require = item.find("requireChange"); require != item.end() && !require->is_null()) {
-    if (!require->is_boolean()) return fail("`requireChange` must be a boolean");
-    if (require->get<bool>() && st.expect_changes < 1) st.expect_changes = 1;
-  }
-
-  if (auto text = item.find("failText"); text != item.end() && !text->is_null()) {
-    if (!text->is_string()) return fail("`failText` must be a string");
-    st.fail_text = text->get<std::string>();
-  }
-
-  if (auto on_error = item.find("onError"); on_error != item.end() && !on_error->is_null()) {
-    if (*on_error != "skip") return fail("`onError` must be \"skip\"");
-    st.skip_on_error = true;
-  }
-  return st;
-}
+bool is_reference(const Json& value) { return value.is_object() && value.contains(kLastInsertIdKey); }
 
 // Refuses BEGIN, COMMIT, END and ROLLBACK while the unit's statements are compiled, so no
 // statement can end the unit's transaction half-way. Removed before the unit's own COMMIT.
@@ -155,7 +102,7 @@ class UnitRun {
     for (const Json& value : values) {
       int rc;
       if (is_reference(value)) {
-        auto target = static_cast<std::size_t>(value.at(kReferenceKey).get<std::int64_t>());
+        auto target = static_cast<std::size_t>(value.at(kLastInsertIdKey).get<std::int64_t>());
         if (skipped_.at(target)) {
           return fail("statement " + std::to_string(target) + " was skipped and inserted no row");
         }
@@ -213,20 +160,23 @@ class UnitRun {
 
 }  // namespace
 
-Result<std::vector<UnitStatement>> read_unit_statements(const Json& args, const std::string& cmd) {
-  auto list = read_list(args, cmd, kStatementsKey);
-  if (!list) return fail(list.error());
-  std::vector<UnitStatement> statements;
-  statements.reserve(list.value().size());
-  for (std::size_t i = 0; i < list.value().size(); ++i) {
-    auto st = read_statement(list.value()[i], i);
-    if (!st) return fail(arg_error(kStatementsKey, cmd, statement_error(i, st.error())));
-    statements.push_back(std::move(st).value());
+Status check_unit_references(const Json& values, std::size_t index) {
+  for (const Json& value : values) {
+    if (!is_reference(value)) continue;
+    const Json& target = value.at(kLastInsertIdKey);
+    bool ok = value.size() == 1 && target.is_number_integer() && target.get<std::int64_t>() >= 0 &&
+              static_cast<std::size_t>(target.get<std::int64_t>()) < index;
+    if (!ok) return fail("{\"$lastInsertId\": k} must name an earlier statement of the unit by its index");
   }
-  return statements;
+  return ok_status();
 }
 
 Result<Json> run_unit(sqlite3* db, const std::vector<UnitStatement>& statements) {
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    if (auto checked = check_unit_references(statements[i].values, i); !checked) {
+      return fail(statement_error(i, checked.error()));
+    }
+  }
   return UnitRun(db, statements).run();
 }
 

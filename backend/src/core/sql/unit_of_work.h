@@ -33,14 +33,18 @@ struct UnitStatement {
   bool skip_on_error = false;
 };
 
-// Reads and checks the `statements` argument before anything runs; a malformed statement fails
-// with the argument-error text for `statements` naming the statement's index.
-Result<std::vector<UnitStatement>> read_unit_statements(const Json& args, const std::string& cmd);
+// The key of a value that stands for an earlier statement's lastInsertId: {"$lastInsertId": k}.
+inline constexpr const char* kLastInsertIdKey = "$lastInsertId";
+
+// Fails unless every reference among the values of statement `index` names an earlier statement
+// of the unit (0 to index - 1).
+Status check_unit_references(const Json& values, std::size_t index);
 
 // Runs the statements inside BEGIN IMMEDIATE … COMMIT on the connection and answers one
 // {rowsAffected, lastInsertId} per statement. At the first failure the whole unit is rolled
 // back and the answer is "statement <index>: <why>" (or exactly the statement's failText when
-// its change guard failed). A statement that would begin or end a transaction is refused.
+// its change guard failed). A statement that would begin or end a transaction is refused, and a
+// unit with a reference that check_unit_references refuses runs nothing.
 Result<Json> run_unit(sqlite3* db, const std::vector<UnitStatement>& statements);
 
 }  // namespace tessary

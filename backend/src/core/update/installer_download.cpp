@@ -95,20 +95,20 @@ Result<DownloadedInstaller> download_installer(const std::string& url, const std
     request.body_sink = [&stream](std::string_view chunk) { return stream.take(chunk); };
 
     HttpOutcome outcome = client.value().perform(request);
-    if (const auto* error = std::get_if<HttpError>(&outcome)) {
-      switch (error->kind) {
+    if (!outcome) {
+      switch (http_error_kind(outcome)) {
         case HttpErrorKind::Client:
-          return fail("HTTP client error: " + error->cause);
+          return fail("HTTP client error: " + outcome.error());
         case HttpErrorKind::TooLarge:
           return fail("Download failed: " + too_large_text(limits.max_bytes));
         case HttpErrorKind::SinkRefused:
           if (stream.write_error) return fail("Failed to write installer: " + *stream.write_error);
-          return fail("Download failed: " + stream.hash_error.value_or(error->cause));
+          return fail("Download failed: " + stream.hash_error.value_or(outcome.error()));
         case HttpErrorKind::Transfer:
-          return fail("Download failed: " + error->cause);
+          return fail("Download failed: " + outcome.error());
       }
     }
-    const auto& response = std::get<HttpResponse>(outcome);
+    const auto& response = outcome.value();
     if (is_followable_redirect(response.status) && !response.redirect_url.empty()) {
       // https from the update site only: a hop to plain http or to another host could hand over
       // a different installer.

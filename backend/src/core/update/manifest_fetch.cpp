@@ -49,18 +49,18 @@ Result<std::string> fetch_remote_version_json_blocking(const std::string& url, s
   request.max_body_bytes = kManifestMaxBytes;
 
   HttpOutcome outcome = client.value().perform(request);
-  if (const auto* error = std::get_if<HttpError>(&outcome)) {
-    switch (error->kind) {
+  if (!outcome) {
+    switch (http_error_kind(outcome)) {
       case HttpErrorKind::Client:
-        return fail("HTTP client error: " + error->cause);
+        return fail("HTTP client error: " + outcome.error());
       case HttpErrorKind::TooLarge:
-        return fail("Failed to read version.json: " + error->cause);
+        return fail("Failed to read version.json: " + outcome.error());
       case HttpErrorKind::Transfer:
       case HttpErrorKind::SinkRefused:
-        return fail("Update check failed: " + error->cause);
+        return fail("Update check failed: " + outcome.error());
     }
   }
-  auto& response = std::get<HttpResponse>(outcome);
+  const auto& response = outcome.value();
   if (response.status < 200 || response.status > 299) return fail("Update check HTTP " + status_text(response.status));
   if (!response.body_complete) return fail("Failed to read version.json: the connection ended before the whole body arrived");
   return check_manifest_text(response.text());

@@ -1,4 +1,4 @@
-#include "commands/backup_files.h"
+#include "commands/backup_file_commands.h"
 
 #include <sys/stat.h>
 

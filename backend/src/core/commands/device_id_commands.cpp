@@ -1,4 +1,4 @@
-#include "commands/device_id_command.h"
+#include "commands/device_id_commands.h"
 
 #include "sync/device_id.h"
 
