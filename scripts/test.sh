@@ -37,6 +37,7 @@ stage() {
   fi
 }
 
+stage "layer check" 5 node "$root/scripts/check-layers.mjs"
 stage "native unit tests" 30 ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$(nproc)"
 stage "interface unit tests" 30 bash -c "cd '$root/ui' && npm run --silent test:unit"
 stage "browser tests" 60 bash -c "cd '$root/ui' && npm run --silent test:e2e"
