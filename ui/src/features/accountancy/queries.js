@@ -1,0 +1,231 @@
+// Every statement of the accountancy page. Values always travel as positional parameters, and
+// every statement that names a row by id also names the school.
+import { getDatabase } from '../../db/database.js';
+
+/** The five fee types every school starts with, in this order. */
+export const defaultFeeTypes = Object.freeze([
+  { code: 'ADMISSION', name: 'Admission fee', amount: 5000 },
+  { code: 'MONTHLY', name: 'Monthly fee (tuition)', amount: 2500 },
+  { code: 'ANNUAL', name: 'Annual fee', amount: 8000 },
+  { code: 'TRANSPORT', name: 'Transportation fee', amount: 1500 },
+  { code: 'LAB_SIM', name: 'Lab sim access (optional)', amount: 500 },
+]);
+
+// One statement, so two seedings that overlap (page start and a tab click, or two windows) can
+// never both insert: a school that has any fee type, active or not, is left alone.
+const SEED_FEE_TYPES = `INSERT INTO fee_types (school_id, code, name, default_amount, is_custom, active)
+SELECT ?1, v.column1, v.column2, v.column3, 0, 1 FROM (VALUES ${defaultFeeTypes.map(() => '(?,?,?)').join(',')}) AS v
+WHERE NOT EXISTS (SELECT 1 FROM fee_types WHERE school_id = ?1)`;
+
+const seeding = new Map();
+
+/** Seeds the default fee types when the school has none; rejects with the bridge's error. */
+export function seedFeeTypes(schoolId) {
+  if (!seeding.has(schoolId)) {
+    const values = [schoolId, ...defaultFeeTypes.flatMap((t) => [t.code, t.name, t.amount])];
+    const run = getDatabase()
+      .then((db) => db.execute(SEED_FEE_TYPES, values))
+      .finally(() => seeding.delete(schoolId));
+    seeding.set(schoolId, run);
+  }
+  return seeding.get(schoolId);
+}
+
+export async function feeTypes(schoolId) {
+  const db = await getDatabase();
+  return db.select('SELECT * FROM fee_types WHERE school_id=? ORDER BY is_custom, name', [schoolId]);
+}
+
+export async function switchOffFeeType(schoolId, id) {
+  const db = await getDatabase();
+  return db.execute('UPDATE fee_types SET active=0 WHERE id=? AND school_id=?', [id, schoolId]);
+}
+
+export async function addFeeType(schoolId, { code, name, amount }) {
+  const db = await getDatabase();
+  return db.execute(
+    'INSERT INTO fee_types (school_id, code, name, default_amount, is_custom, active) VALUES (?,?,?,?,1,1)',
+    [schoolId, code, name, amount],
+  );
+}
+
+export async function feeStructures(schoolId) {
+  const db = await getDatabase();
+  return db.select(
+    `SELECT fs.*, ft.name as fee_name, ft.code as fee_code FROM fee_structures fs
+     JOIN fee_types ft ON ft.id = fs.fee_type_id WHERE fs.school_id=? ORDER BY fs.class_label, ft.name`,
+    [schoolId],
+  );
+}
+
+export async function addStructure(schoolId, { feeTypeId, classLabel, section, amount, year }) {
+  const db = await getDatabase();
+  // The fee type must be one of this school's, so a forged option cannot point at another school's.
+  return db.execute(
+    `INSERT INTO fee_structures (school_id, fee_type_id, class_label, section, amount, academic_year, active)
+     SELECT ?,?,?,?,?,?,1 WHERE EXISTS (SELECT 1 FROM fee_types WHERE id=? AND school_id=?)`,
+    [schoolId, feeTypeId, classLabel, section, amount, year, feeTypeId, schoolId],
+  );
+}
+
+export async function deleteStructure(schoolId, id) {
+  const db = await getDatabase();
+  return db.execute('DELETE FROM fee_structures WHERE id=? AND school_id=?', [id, schoolId]);
+}
+
+/**
+ * The active structures of a class that apply to a section (class-wide ones included): the
+ * current year's first, then untagged ones, then other years; section-specific before class-wide.
+ */
+export async function classStructures(schoolId, classLabel, section) {
+  const db = await getDatabase();
+  return db.select(
+    `SELECT fs.*, ft.name as fee_name FROM fee_structures fs JOIN fee_types ft ON ft.id = fs.fee_type_id
+     WHERE fs.school_id=? AND fs.active=1 AND fs.class_label=? AND (fs.section IS NULL OR fs.section='' OR fs.section=?)
+     ORDER BY CASE WHEN fs.academic_year = (SELECT label FROM academic_years WHERE school_id=? AND is_current=1
+                                            ORDER BY id DESC LIMIT 1) THEN 0
+                   WHEN fs.academic_year IS NULL OR fs.academic_year='' THEN 1 ELSE 2 END,
+              CASE WHEN fs.section IS NULL OR fs.section='' THEN 1 ELSE 0 END,
+              fs.id`,
+    [schoolId, classLabel, section, schoolId],
+  );
+}
+
+export async function bills(schoolId) {
+  const db = await getDatabase();
+  return db.select('SELECT * FROM fee_invoices WHERE school_id=? ORDER BY issued_at DESC, id DESC', [schoolId]);
+}
+
+export async function activeStudents(schoolId) {
+  const db = await getDatabase();
+  return db.select(
+    `SELECT id, full_name, class, section, guardian_name, guardian_phone FROM students
+     WHERE school_id=? AND status='active' ORDER BY class, full_name`,
+    [schoolId],
+  );
+}
+
+/** The rejection of a bill unit whose invoice number another bill of the school already has. */
+export const INVOICE_NUMBER_TAKEN = 'invoice number taken';
+
+/**
+ * Writes a bill and its lines as one unit under the given invoice number. The bill is only
+ * inserted while no bill of the school has that number; otherwise the unit rejects with
+ * INVOICE_NUMBER_TAKEN and nothing is written. Any failing line also leaves no bill.
+ * @returns {Promise<number>} the new bill's id
+ */
+export async function insertBill(schoolId, invoiceNo, bill) {
+  const db = await getDatabase();
+  const results = await db.executeUnit([
+    {
+      query: `INSERT INTO fee_invoices ( school_id, invoice_no, student_name, class_label, description, amount, status,
+                student_id, amount_paid, discount_type, discount_value, discount_reason, due_at )
+              SELECT ?,?,?,?,?,?, 'unpaid', ?, 0, ?, ?, ?, ?
+              WHERE NOT EXISTS (SELECT 1 FROM fee_invoices WHERE school_id=? AND invoice_no=?)`,
+      values: [
+        schoolId, invoiceNo, bill.studentName, bill.classLabel, bill.description, bill.amount, bill.studentId,
+        bill.discountType, bill.discountValue, bill.discountReason, bill.dueAt, schoolId, invoiceNo,
+      ],
+      requireChange: true,
+      failText: INVOICE_NUMBER_TAKEN,
+    },
+    ...bill.lines.map((line) => ({
+      query: 'INSERT INTO fee_invoice_lines (invoice_id, school_id, fee_type_id, description, amount) VALUES (?,?,?,?,?)',
+      values: [{ $lastInsertId: 0 }, schoolId, line.feeTypeId, line.description, line.amount],
+    })),
+  ]);
+  return results[0].lastInsertId;
+}
+
+/** The stored amount and paid amount of one of the school's bills, or null when it has none such. */
+export async function billBalance(schoolId, id) {
+  const db = await getDatabase();
+  const rows = await db.select('SELECT amount, amount_paid FROM fee_invoices WHERE id=? AND school_id=?', [id, schoolId]);
+  return rows[0] ?? null;
+}
+
+/**
+ * Records a payment only while the bill still holds the paid amount it was read with.
+ * @returns {Promise<number>} rows changed: 0 when the bill changed meanwhile, is gone or is not the school's
+ */
+export async function recordPayment(schoolId, id, { newPaid, status, readPaid }) {
+  const db = await getDatabase();
+  const result = await db.execute(
+    `UPDATE fee_invoices SET amount_paid=?, status=?, paid_at=CASE WHEN ?='paid' THEN datetime('now') ELSE paid_at END
+     WHERE id=? AND school_id=? AND COALESCE(amount_paid,0)=?`,
+    [newPaid, status, status, id, schoolId, readPaid],
+  );
+  return result.rowsAffected;
+}
+
+export async function billLines(schoolId, id) {
+  const db = await getDatabase();
+  return db.select('SELECT description, amount FROM fee_invoice_lines WHERE invoice_id=? AND school_id=? ORDER BY id', [
+    id,
+    schoolId,
+  ]);
+}
+
+export async function academicYears(schoolId) {
+  const db = await getDatabase();
+  return db.select('SELECT * FROM academic_years WHERE school_id=? ORDER BY id DESC', [schoolId]);
+}
+
+// One source per (fee type, class, section): the previous year's row, else the newest. A key the
+// new year already has is not copied again, so repeated rollovers never multiply structures.
+const COPY_STRUCTURES = `INSERT INTO fee_structures (school_id, fee_type_id, class_label, section, amount, academic_year, active)
+SELECT s.school_id, s.fee_type_id, s.class_label, s.section, s.amount, ?1, 1 FROM fee_structures s
+WHERE s.school_id = ?2 AND s.active = 1 AND s.academic_year IS NOT ?1
+  AND NOT EXISTS (SELECT 1 FROM fee_structures t WHERE t.school_id = s.school_id AND t.active = 1
+      AND t.academic_year = ?1 AND t.fee_type_id = s.fee_type_id AND t.class_label = s.class_label
+      AND COALESCE(t.section,'') = COALESCE(s.section,''))
+  AND s.id = (SELECT u.id FROM fee_structures u WHERE u.school_id = s.school_id AND u.active = 1
+      AND u.academic_year IS NOT ?1 AND u.fee_type_id = s.fee_type_id AND u.class_label = s.class_label
+      AND COALESCE(u.section,'') = COALESCE(s.section,'')
+      ORDER BY (u.academic_year IS ?3) DESC, u.id DESC LIMIT 1)
+ORDER BY s.id`;
+
+/**
+ * Makes `label` the school's one current year (rolled from `previous`) and copies the active
+ * structures into it, as one unit: all of it takes effect or none.
+ */
+export async function rollOver(schoolId, { label, previous }) {
+  const db = await getDatabase();
+  const firstYear = previous === null;
+  return db.executeUnit([
+    ...(firstYear
+      ? [{ query: 'INSERT OR IGNORE INTO academic_years (school_id, label, is_current, rolled_from) VALUES (?,?,1,NULL)', values: [schoolId, label] }]
+      : []),
+    { query: 'UPDATE academic_years SET is_current=0 WHERE school_id=?', values: [schoolId] },
+    {
+      query: 'INSERT OR IGNORE INTO academic_years (school_id, label, is_current, rolled_from) VALUES (?,?,1,?)',
+      values: [schoolId, label, previous],
+    },
+    {
+      query: 'UPDATE academic_years SET is_current=1, rolled_from=COALESCE(rolled_from, ?) WHERE school_id=? AND label=?',
+      values: [previous, schoolId, label],
+    },
+    { query: COPY_STRUCTURES, values: [label, schoolId, previous] },
+  ]);
+}
+
+export async function ledger(schoolId) {
+  const db = await getDatabase();
+  return db.select(
+    `SELECT COALESCE(student_id, -id) as lid, COALESCE(student_id, 0) as student_id, student_name, class_label,
+            SUM(amount) as due_total, SUM(COALESCE(amount_paid,0)) as paid_total,
+            SUM(amount - COALESCE(amount_paid,0)) as remaining, COUNT(*) as bill_count
+     FROM fee_invoices WHERE school_id=? GROUP BY COALESCE(student_id, -id), student_name, class_label
+     ORDER BY student_name`,
+    [schoolId],
+  );
+}
+
+export async function unpaidBills(schoolId) {
+  const db = await getDatabase();
+  return db.select(
+    `SELECT fi.*, s.guardian_name, s.guardian_phone FROM fee_invoices fi LEFT JOIN students s ON s.id = fi.student_id AND s.school_id = fi.school_id
+     WHERE fi.school_id=? AND fi.status != 'paid' ORDER BY fi.issued_at DESC, fi.id DESC`,
+    [schoolId],
+  );
+}
