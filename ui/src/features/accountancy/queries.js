@@ -91,9 +91,15 @@ export async function classStructures(schoolId, classLabel, section) {
   );
 }
 
-export async function bills(schoolId) {
+/**
+ * The school's bills, newest first: at most `limit` of them, and only those after the bill
+ * `after` in that order when it is given (so a long list is read in two steps without gaps).
+ */
+export async function bills(schoolId, { limit = -1, after = null } = {}) {
   const db = await getDatabase();
-  return db.select('SELECT * FROM fee_invoices WHERE school_id=? ORDER BY issued_at DESC, id DESC', [schoolId]);
+  const from = after ? ' AND (issued_at, id) < (?, ?)' : '';
+  const values = after ? [schoolId, after.issued_at, after.id, limit] : [schoolId, limit];
+  return db.select(`SELECT * FROM fee_invoices WHERE school_id=?${from} ORDER BY issued_at DESC, id DESC LIMIT ?`, values);
 }
 
 export async function activeStudents(schoolId) {

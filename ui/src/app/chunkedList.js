@@ -1,0 +1,88 @@
+// Long tables (thousands of bills, ledger rows, reminders) drawn so the page stays quick: the
+// header is one table, the rows follow in tables of a fixed number of rows, each in a block the
+// browser skips laying out while it is off screen (content-visibility). The first block is drawn
+// at once, so the list is visible and usable immediately; the others follow in later tasks. All
+// tables share fixed column widths (a `colgroup` the list's own CSS sizes), so the columns line up.
+
+import { html } from './dom.js';
+
+export const rowsPerChunk = 500;
+
+/** The drawing under way in each container, so a newer list stops an older one. */
+const drawing = new WeakMap();
+
+function columns(count) {
+  return html`<colgroup>${Array.from({ length: count }, () => html`<col>`)}</colgroup>`;
+}
+
+function chunkMarkup(listClass, count, rows, row) {
+  return String(html`<div class="list-chunk"><table class="student-table list-table ${listClass}">${columns(count)}<tbody>${rows.map(row)}</tbody></table></div>`);
+}
+
+/**
+ * Draws the rows into the container, replacing what it held: the header and the first chunk now,
+ * the other chunks in later tasks. Rows given later to `append` follow the same way. A later
+ * call on the same container (or `showInList`) stops an earlier drawing.
+ * @template T
+ * @param {HTMLElement} container
+ * @param {{ listClass: string, heads: string[], rows: T[], row: (item: T) => unknown, chunkSize?: number }} list
+ *   `row` answers one `<tr>` as an html`` result; `listClass` names the list for its column widths
+ * @returns {{ append: (rows: T[]) => void, drawn: () => Promise<void> }} `drawn` settles once every
+ *   row given so far is drawn, or the drawing was stopped
+ */
+export function drawList(container, { listClass, heads, rows, row, chunkSize = rowsPerChunk }) {
+  const token = {};
+  drawing.set(container, token);
+  const pending = [];
+  let waiting = [];
+  let scheduled = false;
+  const current = () => drawing.get(container) === token;
+  const settle = () => {
+    for (const done of waiting) done();
+    waiting = [];
+  };
+  const step = () => {
+    scheduled = false;
+    if (!current() || pending.length === 0) {
+      settle();
+      return;
+    }
+    container.insertAdjacentHTML('beforeend', chunkMarkup(listClass, heads.length, pending.splice(0, chunkSize), row));
+    scheduled = true;
+    setTimeout(step, 0);
+  };
+  const append = (more) => {
+    if (!current()) return;
+    pending.push(...more);
+    if (!scheduled) {
+      scheduled = true;
+      setTimeout(step, 0);
+    }
+  };
+
+  const head = html`<table class="student-table list-table list-head ${listClass}">${columns(heads.length)}<thead><tr>${heads.map((h) => html`<th>${h}</th>`)}</tr></thead></table>`;
+  container.innerHTML = String(head) + chunkMarkup(listClass, heads.length, rows.slice(0, chunkSize), row);
+  append(rows.slice(chunkSize));
+  return {
+    append,
+    drawn: () => (scheduled ? new Promise((done) => waiting.push(done)) : Promise.resolve()),
+  };
+}
+
+/** Puts markup (a message, an error) into the container, stopping any drawing under way there. */
+export function showInList(container, markup) {
+  drawing.delete(container);
+  container.innerHTML = String(markup);
+}
+
+/**
+ * A counter per list, so of two loads of the same list only the later one draws: `begin()` takes
+ * a ticket and `isLatest(ticket)` says whether no later load began since.
+ */
+export function latestOnly() {
+  let latest = 0;
+  return {
+    begin: () => ++latest,
+    isLatest: (ticket) => ticket === latest,
+  };
+}

@@ -1,0 +1,202 @@
+// The FEE TYPES and STRUCTURES tabs and the YEAR ROLLOVER button: the school's price list.
+import { latestOnly, showInList } from '../../app/chunkedList.js';
+import { showMessage } from '../../app/dialog.js';
+import { byId, html } from '../../app/dom.js';
+import { hideDialog, onGuardedSubmit, showDialog } from '../../app/forms.js';
+import { errorText, rolloverLabels, writeErrorText } from './model.js';
+import { rs } from './money.js';
+import * as q from './queries.js';
+import { errorBlock, faint } from './view.js';
+
+export const catalogTexts = Object.freeze({
+  codeAndName: 'Code and name required.',
+  codeExists: 'That fee code already exists.',
+  typeAndClass: 'Fee type and class required.',
+  rolloverQuestion:
+    'One-click academic year rollover (stub):\n\n• Marks a new year as current\n• Does not delete students or invoices\n\nCreate / advance academic year now?',
+});
+
+function feeTypeTable(types) {
+  return html`<table class="student-table"><thead><tr><th>Code</th><th>Name</th><th>Default</th><th>Type</th><th></th></tr></thead><tbody>
+${types.map(
+  (t) => html`<tr data-id="${t.id}"><td>${t.code}</td><td>${t.name}</td><td>${rs(t.default_amount)}</td><td>${Number(t.is_custom) ? 'Custom' : 'Standard'}</td>
+<td>${Number(t.active) === 1 ? html`<button type="button" class="btn-outline deactivate-ft">OFF</button>` : html`<span class="status-pill demo">OFF</span>`}</td></tr>`,
+)}</tbody></table>`;
+}
+
+function structureTable(rows) {
+  return html`<table class="student-table"><thead><tr><th>Class</th><th>Section</th><th>Fee</th><th>Amount</th><th>Year</th><th></th></tr></thead><tbody>
+${rows.map(
+  (s) => html`<tr data-id="${s.id}"><td>${s.class_label}</td><td>${s.section || '—'}</td><td>${s.fee_name}</td><td>${rs(s.amount)}</td><td>${s.academic_year || '—'}</td>
+<td><button type="button" class="btn-outline del-fs">DEL</button></td></tr>`,
+)}</tbody></table>`;
+}
+
+function rowId(event, buttonClass) {
+  const button = event.target.closest(`button.${buttonClass}`);
+  const id = Number(button?.closest('tr[data-id]')?.dataset.id);
+  return Number.isSafeInteger(id) && id > 0 ? id : null;
+}
+
+/**
+ * Wires the fee-type and structure tabs, their dialogs and the rollover.
+ * @param {import('../../app/router.js').PageContext} ctx
+ * @param {ReturnType<import('./state.js').createState>} state
+ * @param {{ onFeeTypes: (types: object[]) => void }} hooks called with each loaded fee-type list
+ */
+export function wireCatalog(ctx, state, { onFeeTypes }) {
+  const schoolId = ctx.schoolId;
+  const typeContainer = byId('feeTypeContainer');
+  const structureContainer = byId('feeStructureContainer');
+  const typeOverlay = byId('feeTypeModalOverlay');
+  const structureOverlay = byId('structureModalOverlay');
+  const typeLoads = latestOnly();
+  const structureLoads = latestOnly();
+  let rollingOver = false;
+
+  async function loadFeeTypes() {
+    const ticket = typeLoads.begin();
+    try {
+      await q.seedFeeTypes(schoolId);
+      const types = await q.feeTypes(schoolId);
+      if (!typeLoads.isLatest(ticket) || !ctx.isCurrent()) return;
+      state.feeTypes = types;
+      showInList(typeContainer, feeTypeTable(types));
+      const active = types.filter((t) => Number(t.active) === 1);
+      byId('fsFeeTypeId').innerHTML = String(html`${active.map((t) => html`<option value="${t.id}">${t.name} (${t.code})</option>`)}`);
+      onFeeTypes(types);
+    } catch (error) {
+      if (!typeLoads.isLatest(ticket)) return;
+      showInList(typeContainer, errorBlock('Could not load fee types.'));
+      showMessage(`Fee types error: ${errorText(error)}`, 'error');
+    }
+  }
+
+  async function loadFeeStructures() {
+    const ticket = structureLoads.begin();
+    try {
+      const rows = await q.feeStructures(schoolId);
+      if (!structureLoads.isLatest(ticket) || !ctx.isCurrent()) return;
+      state.structures = rows;
+      showInList(
+        structureContainer,
+        rows.length === 0 ? faint('No structures yet. Set amounts by class/section.') : structureTable(rows),
+      );
+    } catch (error) {
+      if (!structureLoads.isLatest(ticket)) return;
+      showInList(structureContainer, errorBlock('Could not load fee structures.'));
+      showMessage(`Fee structures error: ${errorText(error)}`, 'error');
+    }
+  }
+
+  async function switchOff(id) {
+    try {
+      await q.switchOffFeeType(schoolId, id);
+      ctx.changed();
+      await loadFeeTypes();
+    } catch (error) {
+      showMessage(`Fee type update failed: ${errorText(error)}`, 'error');
+    }
+  }
+
+  async function saveFeeType() {
+    const code = byId('ftCode').value.trim().toUpperCase();
+    const name = byId('ftName').value.trim();
+    const amount = Number(byId('ftAmount').value) || 0;
+    if (!code || !name) {
+      showMessage(catalogTexts.codeAndName, 'error');
+      return;
+    }
+    try {
+      await q.addFeeType(schoolId, { code, name, amount });
+    } catch (error) {
+      showMessage(errorText(error).includes('UNIQUE') ? catalogTexts.codeExists : writeErrorText(error), 'error');
+      return;
+    }
+    hideDialog(typeOverlay);
+    ctx.changed();
+    await loadFeeTypes();
+    showMessage('Fee type saved.', 'success');
+  }
+
+  async function deleteStructure(id) {
+    try {
+      await q.deleteStructure(schoolId, id);
+      ctx.changed();
+      await loadFeeStructures();
+    } catch (error) {
+      showMessage(`Could not delete structure: ${errorText(error)}`, 'error');
+    }
+  }
+
+  async function saveStructure() {
+    const feeTypeId = Number(byId('fsFeeTypeId').value);
+    const classLabel = byId('fsClass').value.trim();
+    const section = byId('fsSection').value.trim() || null;
+    const amount = Number(byId('fsAmount').value) || 0;
+    const year = byId('fsYear').value.trim() || null;
+    if (!Number.isSafeInteger(feeTypeId) || feeTypeId <= 0 || !classLabel) {
+      showMessage(catalogTexts.typeAndClass, 'error');
+      return;
+    }
+    try {
+      const { rowsAffected } = await q.addStructure(schoolId, { feeTypeId, classLabel, section, amount, year });
+      // A fee type that is not the school's (a forged option) adds nothing.
+      if (rowsAffected === 0) {
+        showMessage(catalogTexts.typeAndClass, 'error');
+        return;
+      }
+    } catch (error) {
+      showMessage(writeErrorText(error), 'error');
+      return;
+    }
+    hideDialog(structureOverlay);
+    ctx.changed();
+    await loadFeeStructures();
+    showMessage('Fee structure saved.', 'success');
+  }
+
+  async function rolloverAcademicYear() {
+    if (rollingOver) return;
+    rollingOver = true;
+    try {
+      const confirmed = await showMessage(catalogTexts.rolloverQuestion, 'info', { actionLabel: 'ROLLOVER' });
+      if (!confirmed) return;
+      // A failed read stops here: guessing "no years" would demote the real current year.
+      const { label, previous } = rolloverLabels(await q.academicYears(schoolId), new Date());
+      await q.rollOver(schoolId, { label, previous });
+      ctx.changed();
+      showMessage(`Academic year set to ${label}. Structures copied for the new year.`, 'success');
+      if (!byId('acctPanelStructures').hidden) loadFeeStructures();
+    } catch (error) {
+      showMessage(`Rollover stub error: ${errorText(error)}`, 'error');
+    } finally {
+      rollingOver = false;
+    }
+  }
+
+  byId('openAddFeeType').addEventListener('click', () => {
+    byId('feeTypeForm').reset();
+    showDialog(typeOverlay);
+  });
+  byId('cancelFeeTypeModal').addEventListener('click', () => hideDialog(typeOverlay));
+  onGuardedSubmit(byId('feeTypeForm'), saveFeeType);
+  byId('openAddStructure').addEventListener('click', async () => {
+    await loadFeeTypes();
+    byId('structureForm').reset();
+    showDialog(structureOverlay);
+  });
+  byId('cancelStructureModal').addEventListener('click', () => hideDialog(structureOverlay));
+  onGuardedSubmit(byId('structureForm'), saveStructure);
+  byId('openRolloverStub').addEventListener('click', rolloverAcademicYear);
+  typeContainer.addEventListener('click', (event) => {
+    const id = rowId(event, 'deactivate-ft');
+    if (id !== null) switchOff(id);
+  });
+  structureContainer.addEventListener('click', (event) => {
+    const id = rowId(event, 'del-fs');
+    if (id !== null) deleteStructure(id);
+  });
+
+  return { loadFeeTypes, loadFeeStructures };
+}
