@@ -21,7 +21,7 @@ export function template(data, ctx) {
  * @param {unknown} data
  * @param {import('../../app/router.js').PageContext} ctx
  */
-export function attach(root, data, ctx) {
+export function attachAccountancy(root, data, ctx) {
   const state = createState();
   const catalog = wireCatalog(ctx, state, { onFeeTypes: (types) => renderFeeLineChecks(byId('invLineChecks'), types) });
   const bills = wireBills(ctx, state, { loadFeeTypes: catalog.loadFeeTypes });
@@ -33,13 +33,17 @@ export function attach(root, data, ctx) {
     reminders: ledger.loadReminders,
   };
 
-  byId('acctTabs').addEventListener('click', (event) => {
-    const button = event.target.closest('.acct-tab');
-    if (!button) return;
+  /** Marks the clicked tab, shows its panel alone and loads its data (the bills tab keeps its list). */
+  function showAccountancyTab(button) {
     const chosen = tabs.find((t) => t.tab === button.dataset.tab) ?? tabs[0];
     for (const tabButton of byId('acctTabs').querySelectorAll('.acct-tab')) tabButton.classList.toggle('active', tabButton === button);
     for (const t of tabs) byId(t.panel).hidden = t !== chosen;
     loaders[chosen.tab]?.();
+  }
+
+  byId('acctTabs').addEventListener('click', (event) => {
+    const button = event.target.closest('.acct-tab');
+    if (button) showAccountancyTab(button);
   });
 
   (async () => {
@@ -53,3 +57,5 @@ export function attach(root, data, ctx) {
     await bills.loadBills();
   })();
 }
+
+export { attachAccountancy as attach };
