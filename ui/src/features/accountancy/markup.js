@@ -1,6 +1,6 @@
 // The accountancy page's markup: header, tab bar, the five panels and the five dialogs.
 import { html } from '../../app/dom.js';
-import { renderSidebar } from '../../app/sidebar.js';
+import { modulePageFrame } from '../../app/frame.js';
 
 export const tabs = Object.freeze([
   { tab: 'bills', label: 'BILLS', panel: 'acctPanelBills' },
@@ -91,10 +91,7 @@ function panel(id, body) {
 
 /** The whole page for the user's module list. */
 export function accountancyPage(modules) {
-  return html`<div class="dash-shell">
-${renderSidebar('accountancy', modules)}
-<main class="dash-main acct-page">
-  <div class="dash-header">
+  const main = html`<div class="dash-header">
     <div>
       <div class="label-caps">FISCAL_ACCOUNTANCY</div>
       <h2>School Accounting</h2>
@@ -133,9 +130,8 @@ ${renderSidebar('accountancy', modules)}
         </span>
       </div>
       <textarea id="reminderDraftText" class="acct-draft-text" rows="6"></textarea>
-    </div>`)}
-</main>
-</div>
+    </div>`)}`;
+  return html`${modulePageFrame('accountancy', modules, main)}
 ${modal('invoiceModalOverlay', 'NEW FEE BILL', 'acct-box-invoice', invoiceForm)}
 ${modal('payModalOverlay', 'RECORD PAYMENT', 'acct-box-pay', payForm)}
 ${modal('feeTypeModalOverlay', 'FEE TYPE', 'acct-box-fee-type', feeTypeForm)}
