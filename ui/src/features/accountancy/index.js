@@ -5,4 +5,6 @@ export default {
   icon: '🧾',
   navId: 'navAccountancy',
   card: { id: 'accountancy', code: 'MOD_11', subtitle: 'Fee bills + printable invoice' },
+  routes: { accountancy: () => import('./page.js') },
+  syncsOnChange: true,
 };

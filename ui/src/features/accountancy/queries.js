@@ -1,6 +1,6 @@
 // Every statement of the accountancy page. Values always travel as positional parameters, and
 // every statement that names a row by id also names the school.
-import { getDatabase } from '../../db/database.js';
+import { getDatabase } from '../../native/database.js';
 
 /** The five fee types every school starts with, in this order. */
 export const defaultFeeTypes = Object.freeze([
