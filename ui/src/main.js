@@ -1,6 +1,5 @@
 import './styles/main.css';
-// Each feature's own stylesheet, in its folder; its `@layer pages` places it in the cascade.
-import.meta.glob('./features/*/*.css', { eager: true });
+import './featureStyles.js';
 
 import { showMessage } from './app/dialog.js';
 import { routeTable } from './app/modules.js';

@@ -106,20 +106,20 @@ export function accountancyPage(modules) {
     ${tabs.map((t) => html`<button type="button" class="acct-tab${t.tab === 'bills' ? ' active' : ''}" data-tab="${t.tab}">${t.label}</button>`)}
   </div>
   <section id="acctPanelBills" class="acct-panel">
-    <div id="invoiceListContainer" class="student-table-wrap"><p class="acct-faint">Loading...</p></div>
+    <div id="invoiceListContainer" class="student-table-wrap acct-page-list"><p class="acct-faint">Loading...</p></div>
   </section>
   ${panel('acctPanelLedger', html`<div class="student-toolbar">
       <input type="text" id="ledgerSearch" class="student-filter-select acct-ledger-search" placeholder="Search student...">
     </div>
-    <div id="ledgerContainer" class="student-table-wrap"><p class="acct-faint">Loading ledger...</p></div>`)}
+    <div id="ledgerContainer" class="student-table-wrap acct-page-list"><p class="acct-faint">Loading ledger...</p></div>`)}
   ${panel('acctPanelCatalog', html`<div class="acct-panel-actions"><button type="button" id="openAddFeeType" class="btn-outline">+ FEE TYPE</button></div>
-    <div id="feeTypeContainer" class="student-table-wrap"><p class="acct-faint">Loading...</p></div>`)}
+    <div id="feeTypeContainer" class="student-table-wrap acct-page-list"><p class="acct-faint">Loading...</p></div>`)}
   ${panel('acctPanelStructures', html`<div class="acct-panel-actions"><button type="button" id="openAddStructure" class="btn-outline">+ STRUCTURE</button></div>
-    <div id="feeStructureContainer" class="student-table-wrap"><p class="acct-faint">Loading...</p></div>`)}
+    <div id="feeStructureContainer" class="student-table-wrap acct-page-list"><p class="acct-faint">Loading...</p></div>`)}
   ${panel('acctPanelReminders', html`<div class="module-panel">
       <div class="module-panel-header"><span class="label-caps">SMART_FEE_REMINDER</span><span class="status-pill live">DRAFT</span></div>
       <p class="acct-note">Generates SMS / WhatsApp text for unpaid fees (English + Nepali). Copy only — no send API.</p>
-      <div id="reminderListContainer" class="student-table-wrap"><p class="acct-faint">Loading unpaid...</p></div>
+      <div id="reminderListContainer" class="student-table-wrap acct-page-list"><p class="acct-faint">Loading unpaid...</p></div>
     </div>
     <div id="reminderDraftBox" class="module-panel" hidden>
       <div class="module-panel-header"><span class="label-caps">MESSAGE_DRAFT</span>
