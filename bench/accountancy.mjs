@@ -7,7 +7,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createInterface } from 'node:readline';
 
-import { appConfig, harnessBinary, isolatedHome, launchBrowser, startHarness } from '../ui/tests/e2e/fixture.js';
+import { App, harnessBinary } from '../ui/tests/e2e/fixture.js';
 import { registerSchool, signIn, waitForPage } from '../ui/tests/e2e/signin-support.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -36,12 +36,14 @@ function sql(dbPath, text) {
 function timeInPage(page, action, ready, arg) {
   return page.evaluate(
     async ({ action, ready, arg }) => {
+      // The checks run in the page; they may use messageShown().
+      const messageShown = () => document.querySelector('body > .tessary-modal-overlay .tessary-modal-message') !== null;
       const act = new Function('arg', `return (${action})(arg)`);
-      const done = new Function('arg', `return (${ready})(arg)`);
+      const done = new Function('arg', 'messageShown', `return (${ready})(arg)`);
       const start = performance.now();
       act(arg);
       for (;;) {
-        if (done(arg)) return performance.now() - start;
+        if (done(arg, messageShown)) return performance.now() - start;
         await new Promise((resolve) => requestAnimationFrame(resolve));
         if (performance.now() - start > 120000) throw new Error('timed out');
       }
@@ -50,21 +52,19 @@ function timeInPage(page, action, ready, arg) {
   );
 }
 
-const messageShown = () => document.querySelector('body > .tessary-modal-overlay .tessary-modal-message') !== null;
+// Stands for the page's own check of the same name (timeInPage passes functions as text).
+const messageShown = () => messageShown();
 const closeMessages = (page) =>
   page.evaluate(() => {
     for (const b of [...document.querySelectorAll('body > .tessary-modal-overlay .tessary-modal-btn-ack')].reverse()) b.click();
   });
 
-const home = isolatedHome();
-const config = appConfig();
-const dbPath = join(home.dataHome, config.identifier, 'tessary.db');
-const harness = await startHarness(home);
-const browser = await launchBrowser();
+// The test fixture: the harness on isolated folders, Chromium, and the update site answered locally.
+const app = new App();
+await app.start();
+const { home, dbPath } = app;
 try {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-  const page = await context.newPage();
-  await page.goto(harness.baseUrl);
+  const { page } = app;
   await waitForPage(page, 'login');
   const code = await registerSchool(page, { username: 'benchadmin', name: 'Bench School' });
   const school = sql(dbPath, `SELECT id FROM schools WHERE school_code = '${code}';`);
@@ -196,8 +196,9 @@ try {
   }
   resetRollover();
 } finally {
-  await browser.close();
-  await harness.stop();
+  // The folders stay for the bridge figures below.
+  await app.browser.close();
+  await app.harness.stop();
 }
 
 // 8. The bridge itself, without a page: every bill selected to JSON, and a six-statement unit.

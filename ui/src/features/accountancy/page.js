@@ -16,7 +16,7 @@ export function template(data, ctx) {
 
 /**
  * Wires the five tabs and their dialogs, then, in the background, seeds the fee types and loads
- * them and the bills.
+ * them and the bills. A failed seeding is reported and loads nothing.
  * @param {HTMLElement} root
  * @param {unknown} data
  * @param {import('../../app/router.js').PageContext} ctx
@@ -53,8 +53,8 @@ export function attachAccountancy(root, data, ctx) {
       if (ctx.isCurrent()) showMessage(`Accountancy failed to start: ${errorText(error)}`, 'error');
       return;
     }
-    await catalog.loadFeeTypes();
-    await bills.loadBills();
+    // Side by side: the bill list need not wait for the fee-line checkboxes.
+    await Promise.all([catalog.loadFeeTypes(), bills.loadBills()]);
   })();
 }
 
