@@ -1,7 +1,7 @@
 -- A large school's accounts, written straight into a school database for the accountancy
 -- benchmark: 5,000 active students (classes 1-10, sections A-C, with guardians), the five
 -- standard fee types, 200 class structures, 5 academic years and 50,000 bills (10 a student,
--- a third each unpaid, partial and paid, issued over a year) with about 120,000 lines.
+-- a third each unpaid, partial and paid, issued over the past year) with about 120,000 lines.
 -- Run with the sqlite3 shell after `.parameter set @school <id>`; the school must exist.
 PRAGMA foreign_keys = ON;
 BEGIN;
@@ -48,8 +48,8 @@ SELECT @school, 'INV-' || printf('%08d', n), full_name, class_label,
        CASE WHEN (student_id + k) % 5 < 2 THEN 'Monthly fee (tuition), Transportation fee, Annual fee'
             ELSE 'Monthly fee (tuition), Transportation fee' END,
        amount, CASE n % 3 WHEN 0 THEN 'unpaid' WHEN 1 THEN 'partial' ELSE 'paid' END,
-       datetime('2026-01-01', '+' || (n * 7919 % 31536000) || ' seconds'),
-       CASE WHEN n % 3 = 2 THEN datetime('2026-01-01', '+' || (n * 7919 % 31536000) || ' seconds', '+3 days') END,
+       datetime('now', '-' || (n * 7919 % 31536000) || ' seconds'),
+       CASE WHEN n % 3 = 2 THEN datetime('now', '-' || (n * 7919 % 31536000) || ' seconds', '+1 hour') END,
        student_id, CASE n % 3 WHEN 0 THEN 0 WHEN 1 THEN 1000 ELSE amount END,
        NULL, 0, NULL, date('2026-01-01', '+' || (n % 365) || ' days'), '2082/83'
 FROM bench_bills ORDER BY n;
