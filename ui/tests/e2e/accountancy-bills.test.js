@@ -166,7 +166,8 @@ app.test('a payment against a stale list adds to what is stored, never overwrite
     if (String(args?.query ?? '').startsWith('UPDATE fee_invoices SET amount_paid')) {
       app.db(`UPDATE fee_invoices SET amount_paid = 950 WHERE id = ${bill.id};`);
     }
-    await route.continue();
+    // On to the fixture's own handler of the context, which lets the harness answer.
+    await route.fallback();
   };
   await page.route('**/__tessary/invoke', interfere);
   await submitPayment(page, bill.invoice_no, 50);
