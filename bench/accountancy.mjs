@@ -136,7 +136,7 @@ try {
   const ledgerTimes = [];
   const searchTimes = [];
   for (let i = 0; i < runs; i += 1) {
-    await page.fill('#ledgerSearch', '');
+    await page.evaluate(() => (document.getElementById('ledgerSearch').value = ''));
     ledgerTimes.push(await timeInPage(page, () => document.querySelector('.acct-tab[data-tab="ledger"]').click(),
       () => document.querySelectorAll('#ledgerContainer tbody tr').length >= 5000));
     const total = await timeInPage(page, () => {
