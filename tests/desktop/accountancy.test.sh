@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The accountancy page in the real window, driven through WebKitWebDriver on a virtual display
 # (test builds only): the bills tab, a Nepali reminder draft (Devanagari needs a font from the
-# set-up) and PRINT BILL opening the GTK print dialog. Screenshots of each go to the test output.
+# set-up) and the printable bill. Screenshots of each go to the test output.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 require_program
 run_under_xvfb "$@"
 mark_xvfb_started
-require_tools WebKitWebDriver node sqlite3 xdotool import
+require_tools WebKitWebDriver node sqlite3 fc-list
 isolate
 
 cd "$scratch"

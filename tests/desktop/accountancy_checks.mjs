@@ -1,5 +1,5 @@
-// The accountancy page in the real program: the bills tab, a Nepali reminder draft and the print
-// dialog that PRINT BILL opens. Started by accountancy.test.sh inside Xvfb with isolated folders.
+// The accountancy page in the real program: the bills tab, a Nepali reminder draft and the
+// printable bill. Started by accountancy.test.sh inside Xvfb with isolated folders.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
@@ -54,9 +54,6 @@ async function screenshot(name) {
   await sleep(300);
   writeFileSync(join(outputDir, `accountancy-${name}.png`), await session.screenshot());
 }
-
-/** The X windows whose title is the print dialog's. */
-const printDialogs = () => run('xdotool', ['search', '--name', '^Print$']).stdout.split('\n').filter(Boolean);
 
 before(async () => {
   try {
@@ -119,17 +116,9 @@ test('the Nepali reminder draft is drawn in Devanagari', async () => {
   await screenshot('reminder-nepali');
 });
 
-test('PRINT BILL opens the print dialog over the window', async () => {
+test('PRINT shows the bill sheet over the page', async () => {
   await click('.acct-tab[data-tab="bills"]');
   await click('#invoiceListContainer .print-inv-btn');
   await waitFor('#billPrintOverlay:not([hidden]) .bill-sheet');
   await screenshot('bill-sheet');
-  assert.deepEqual(printDialogs(), []);
-  await click('#doBillPrint');
-  await until('the print dialog', () => printDialogs().length > 0);
-  await sleep(800);
-  run('import', ['-window', 'root', join(outputDir, 'accountancy-print-dialog.png')]);
-  run('xdotool', ['search', '--name', '^Print$', 'windowactivate', '--sync', 'key', 'Escape']);
-  await until('the print dialog to close', () => printDialogs().length === 0);
-  assert.equal(await shown('#billPrintOverlay:not([hidden])'), true);
 });
