@@ -1,0 +1,83 @@
+// The timetable's SQL, and nowhere else. Every value travels as a positional parameter; a change
+// or delete of a slot by id also names the school.
+import { executeUnit, getDatabase } from '../../native/database.js';
+import { periodSlots } from './model.js';
+import { planWithConflicts } from './planner.js';
+
+// Ascending assignment id: the generator's every "first" and "in order" is defined over it.
+const GENERATOR_INPUT = 'SELECT a.*, t.full_name as teacher_name, t.subject as teacher_subject FROM teacher_class_assignments a '
+  + 'JOIN teachers t ON t.id = a.teacher_id WHERE a.school_id=? ORDER BY a.id';
+const LOAD = 'SELECT ts.*, t.full_name as teacher_name FROM timetable_slots ts LEFT JOIN teachers t ON t.id = ts.teacher_id '
+  + 'WHERE ts.school_id=? ORDER BY ts.class_label, ts.day_of_week, ts.period_index';
+const UPDATE_SUBJECT = 'UPDATE timetable_slots SET subject=? WHERE id=? AND school_id=?';
+const INSERT_SLOT = 'INSERT INTO timetable_slots (school_id, class_label, section, day_of_week, period_index, period_label, subject, teacher_id) '
+  + 'VALUES (?,?,?,?,?,?,?,?)';
+const DELETE_ALL = 'DELETE FROM timetable_slots WHERE school_id=?';
+
+/** Text columns always travel as text, so a label like 10 never comes back as "10.0". */
+const textOrNull = (value) => (value === null || value === undefined ? null : String(value));
+
+function insertValues(schoolId, slot) {
+  return [
+    schoolId, String(slot.class_label), textOrNull(slot.section), Number(slot.day_of_week), Number(slot.period_index),
+    String(slot.period_label), String(slot.subject ?? ''), slot.teacher_id === null ? null : Number(slot.teacher_id),
+  ];
+}
+
+/**
+ * The school's timetable as the generator plans it from the assignments; writes nothing.
+ * Rejects with the "assign teachers first" error when no assignment has a teacher row, and with
+ * the database's text when the query fails.
+ * @returns {Promise<{slots: object[], conflicts: string[]}>}
+ */
+export async function generateTimetable(schoolId) {
+  const db = await getDatabase();
+  return planWithConflicts(await db.select(GENERATOR_INPUT, [schoolId]));
+}
+
+/**
+ * Replaces the school's timetable with the slots, as one unit: the delete and every insert take
+ * effect together or, on any failure, not at all (the old timetable then stays whole).
+ */
+export function replaceTimetable(schoolId, slots) {
+  return executeUnit([
+    { query: DELETE_ALL, values: [schoolId] },
+    ...slots.map((slot) => ({ query: INSERT_SLOT, values: insertValues(schoolId, slot) })),
+  ]);
+}
+
+/** Deletes every slot of the school. Rejects with the database's text. */
+export async function clearTimetable(schoolId) {
+  const db = await getDatabase();
+  return db.execute(DELETE_ALL, [schoolId]);
+}
+
+/**
+ * The school's stored slots, in class label, day and period order. Answers null when the database
+ * cannot be opened at all; rejects with the database's text when the query fails.
+ */
+export async function loadSlots(schoolId) {
+  let db;
+  try {
+    db = await getDatabase();
+  } catch {
+    return null;
+  }
+  return db.select(LOAD, [schoolId]);
+}
+
+/** Saves a typed subject into a stored slot; the slot's teacher stays. */
+export async function saveSubject(schoolId, slotId, subject) {
+  const db = await getDatabase();
+  return db.execute(UPDATE_SUBJECT, [subject, slotId, schoolId]);
+}
+
+/** Stores a slot that was missing from a cell: the class's label and section, no teacher. */
+export async function insertTypedSlot(schoolId, { class_label, section, day, period, subject }) {
+  const db = await getDatabase();
+  const slot = {
+    class_label, section, day_of_week: day, period_index: period,
+    period_label: periodSlots[period].label, subject, teacher_id: null,
+  };
+  return db.execute(INSERT_SLOT, insertValues(schoolId, slot));
+}

@@ -1,0 +1,147 @@
+// Correcting the timetable by hand: a cell edit keeps the slot's teacher, a cell with no stored
+// slot inserts one without a teacher, the break cannot be edited; CLEAR asks first, and a failed
+// clear or edit is reported instead of passing for success; a class filter that vanished.
+import assert from 'node:assert/strict';
+
+import { useApp } from './fixture.js';
+import { closeMessages, expectMessage, openDialogs, waitForDialogs } from './signin-support.js';
+import {
+  afterRedraw, cell, openSchedule, scheduleView, seed, signedInSchool, storedSlots, syncMarks, workedExample,
+} from './schedule-support.js';
+
+const app = useApp();
+const pageErrors = [];
+let school;
+
+/** The stored slot of class label, day and period (section aside). */
+function slotAt(label, day, period) {
+  return app.db(`SELECT * FROM timetable_slots WHERE school_id = ${school.id} AND class_label = '${label}' AND day_of_week = ${day} AND period_index = ${period};`);
+}
+
+/** Types the text into a cell and leaves it with Tab, then waits for the grid to be redrawn. */
+async function typeInto(page, locator, text) {
+  await afterRedraw(page, async () => {
+    await locator.fill(text);
+    await locator.press('Tab');
+  });
+}
+
+app.test('a cell edit saves the subject before the dot and keeps the teacher', async ({ page }) => {
+  page.on('pageerror', (error) => pageErrors.push(error.message));
+  school = await signedInSchool(app, 'tteditor');
+  seed(app, school.id, workedExample);
+  await openSchedule(page);
+  await page.click('#ttGenerateBtn');
+  await waitForDialogs(page);
+  await closeMessages(page);
+
+  const cases = [
+    ['Physics · Ben Joy', 'Physics', 'Physics · Asha Rao'],
+    ['  Chemistry  ', 'Chemistry', 'Chemistry · Asha Rao'],
+    ['· Library', '· Library', '· Library · Asha Rao'],
+    ['', '', ' · Asha Rao'],
+  ];
+  for (const [typed, subject, shown] of cases) {
+    app.db('DELETE FROM cloud_sync_queue;');
+    await typeInto(page, cell(page, '5-A', 0, 0), typed);
+    const [row] = slotAt('5', 0, 0);
+    assert.deepEqual([row.subject, row.teacher_id], [subject, 1], typed);
+    assert.equal(await cell(page, '5-A', 0, 0).inputValue(), shown, typed);
+    assert.ok(syncMarks(app, school.id) > 0, `${typed}: the edit schedules a sync`);
+  }
+  assert.deepEqual(await openDialogs(page), []);
+  assert.equal(storedSlots(app, school.id).length, 50);
+
+  // The break cell is read-only: typing changes nothing.
+  const breakCell = cell(page, '5-A', 0, 3);
+  assert.equal(await breakCell.getAttribute('readonly'), '');
+  await breakCell.click();
+  await page.keyboard.type('Maths');
+  await page.keyboard.press('Tab');
+  assert.equal(await breakCell.inputValue(), 'Break');
+  assert.equal(slotAt('5', 0, 3)[0].subject, 'Break');
+});
+
+app.test('a cell with no stored slot inserts one without a teacher', async ({ page }) => {
+  app.db(`DELETE FROM timetable_slots WHERE school_id = ${school.id} AND class_label = '5' AND day_of_week = 2 AND period_index = 1;`);
+  await page.selectOption('#dayFilter', '2');
+  await page.click('#navDashboard');
+  await page.waitForSelector('.dash-grid');
+  await openSchedule(page);
+  await afterRedraw(page, () => page.selectOption('#dayFilter', '2'));
+  assert.equal(await cell(page, '5-A', 2, 1).inputValue(), '');
+
+  await typeInto(page, cell(page, '5-A', 2, 1), 'Art · Somebody');
+  const inserted = slotAt('5', 2, 1);
+  assert.equal(inserted.length, 1);
+  assert.deepEqual(
+    [inserted[0].section, inserted[0].period_label, inserted[0].subject, inserted[0].teacher_id],
+    ['A', '09:00', 'Art', null],
+  );
+  assert.equal(await cell(page, '5-A', 2, 1).inputValue(), 'Art');
+  assert.equal(storedSlots(app, school.id).length, 50);
+});
+
+app.test('a failed cell save is reported and schedules no sync', async ({ page }) => {
+  app.db(`CREATE TRIGGER tt_no_update BEFORE UPDATE ON timetable_slots BEGIN SELECT RAISE(ABORT, 'slot locked'); END;
+    DELETE FROM cloud_sync_queue;`);
+  try {
+    await cell(page, '6', 2, 1).fill('History');
+    await cell(page, '6', 2, 1).press('Enter');
+    await expectMessage(page, 'ERROR: "slot locked"', 'error');
+    assert.equal(slotAt('6', 2, 1)[0].subject, 'Maths');
+    assert.equal(syncMarks(app, school.id), 0);
+  } finally {
+    app.db('DROP TRIGGER tt_no_update;');
+  }
+});
+
+app.test('CLEAR asks first: cancel keeps every slot; a failed delete is an error; then it clears', async ({ page }) => {
+  await page.click('#ttClearBtn');
+  const [question] = await waitForDialogs(page);
+  assert.equal(question.message, 'Clear the entire weekly timetable?');
+  assert.deepEqual(question.buttons.map((b) => b.label), ['CLEAR', 'ACKNOWLEDGE']);
+  await closeMessages(page);
+  assert.equal(storedSlots(app, school.id).length, 50);
+
+  app.db(`CREATE TRIGGER tt_no_delete BEFORE DELETE ON timetable_slots BEGIN SELECT RAISE(ABORT, 'kept by policy'); END;
+    DELETE FROM cloud_sync_queue;`);
+  try {
+    await page.click('#ttClearBtn');
+    await waitForDialogs(page);
+    await page.click('.tessary-modal-btn-action');
+    await expectMessage(page, 'ERROR: "kept by policy"', 'error');
+    assert.equal(storedSlots(app, school.id).length, 50);
+    assert.equal(syncMarks(app, school.id), 0);
+  } finally {
+    app.db('DROP TRIGGER tt_no_delete;');
+  }
+
+  await page.click('#ttClearBtn');
+  await waitForDialogs(page);
+  await page.click('.tessary-modal-btn-action');
+  await expectMessage(page, 'Timetable cleared.', 'success');
+  assert.deepEqual(storedSlots(app, school.id), []);
+  assert.ok(syncMarks(app, school.id) > 0);
+  const view = await scheduleView(page);
+  assert.deepEqual(
+    [view.badge, view.badgeClass, view.conflicts, view.slotCount, view.fill, view.pills, view.firstRow, view.rows],
+    ['NO CONFLICTS', 'status-pill live', [], '0', '0%', ['Empty grid'], 'No timetable yet — press AUTO GENERATE.', []],
+  );
+});
+
+app.test('a class filter whose class vanished shows no class, an empty day list and 0 %', async ({ page }) => {
+  await page.click('#ttGenerateBtn');
+  await waitForDialogs(page);
+  await closeMessages(page);
+  await afterRedraw(page, () => page.selectOption('#ttClassFilter', '6'));
+  app.db(`DELETE FROM teacher_class_assignments WHERE school_id = ${school.id} AND class_label = '6';`);
+  await page.click('#ttGenerateBtn');
+  await waitForDialogs(page);
+  await closeMessages(page);
+  const view = await scheduleView(page);
+  assert.deepEqual(view.options, [['', 'All classes'], ['5-A', '5-A']]);
+  assert.deepEqual([view.classChoice, view.rows, view.pills, view.slotCount, view.fill], [-1, [], ['Empty grid'], '0', '0%']);
+  assert.match(view.firstRow, /^Showing: /);
+  assert.deepEqual(pageErrors, []);
+});
