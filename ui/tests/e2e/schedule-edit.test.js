@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { useApp } from './fixture.js';
 import { closeMessages, expectMessage, openDialogs, waitForDialogs } from './signin-support.js';
 import {
-  afterRedraw, cell, openSchedule, scheduleView, seed, signedInSchool, storedSlots, syncMarks, workedExample,
+  afterRedraw, cell, openSchedule, scheduleView, seed, signedInSchool, storedSlots, watchSyncMarks, workedExample,
 } from './schedule-support.js';
 
 const app = useApp();
@@ -41,14 +41,16 @@ app.test('a cell edit saves the subject before the dot and keeps the teacher', a
     ['· Library', '· Library', '· Library · Asha Rao'],
     ['', '', ' · Asha Rao'],
   ];
+  const marks = watchSyncMarks(page);
   for (const [typed, subject, shown] of cases) {
-    app.db('DELETE FROM cloud_sync_queue;');
+    await marks.settle();
     await typeInto(page, cell(page, '5-A', 0, 0), typed);
     const [row] = slotAt('5', 0, 0);
     assert.deepEqual([row.subject, row.teacher_id], [subject, 1], typed);
     assert.equal(await cell(page, '5-A', 0, 0).inputValue(), shown, typed);
-    assert.ok(syncMarks(app, school.id) > 0, `${typed}: the edit schedules a sync`);
+    assert.ok(await marks.marked(), `${typed}: the edit schedules a sync`);
   }
+  marks.stop();
   assert.deepEqual(await openDialogs(page), []);
   assert.equal(storedSlots(app, school.id).length, 50);
 
@@ -64,7 +66,6 @@ app.test('a cell edit saves the subject before the dot and keeps the teacher', a
 
 app.test('a cell with no stored slot inserts one without a teacher', async ({ page }) => {
   app.db(`DELETE FROM timetable_slots WHERE school_id = ${school.id} AND class_label = '5' AND day_of_week = 2 AND period_index = 1;`);
-  await page.selectOption('#dayFilter', '2');
   await page.click('#navDashboard');
   await page.waitForSelector('.dash-grid');
   await openSchedule(page);
@@ -83,15 +84,17 @@ app.test('a cell with no stored slot inserts one without a teacher', async ({ pa
 });
 
 app.test('a failed cell save is reported and schedules no sync', async ({ page }) => {
-  app.db(`CREATE TRIGGER tt_no_update BEFORE UPDATE ON timetable_slots BEGIN SELECT RAISE(ABORT, 'slot locked'); END;
-    DELETE FROM cloud_sync_queue;`);
+  app.db("CREATE TRIGGER tt_no_update BEFORE UPDATE ON timetable_slots BEGIN SELECT RAISE(ABORT, 'slot locked'); END;");
+  const marks = watchSyncMarks(page);
+  await marks.settle();
   try {
     await cell(page, '6', 2, 1).fill('History');
     await cell(page, '6', 2, 1).press('Enter');
     await expectMessage(page, 'ERROR: "slot locked"', 'error');
     assert.equal(slotAt('6', 2, 1)[0].subject, 'Maths');
-    assert.equal(syncMarks(app, school.id), 0);
+    assert.equal(await marks.marked(1000), false);
   } finally {
+    marks.stop();
     app.db('DROP TRIGGER tt_no_update;');
   }
 });
@@ -104,25 +107,28 @@ app.test('CLEAR asks first: cancel keeps every slot; a failed delete is an error
   await closeMessages(page);
   assert.equal(storedSlots(app, school.id).length, 50);
 
-  app.db(`CREATE TRIGGER tt_no_delete BEFORE DELETE ON timetable_slots BEGIN SELECT RAISE(ABORT, 'kept by policy'); END;
-    DELETE FROM cloud_sync_queue;`);
+  app.db("CREATE TRIGGER tt_no_delete BEFORE DELETE ON timetable_slots BEGIN SELECT RAISE(ABORT, 'kept by policy'); END;");
+  const marks = watchSyncMarks(page);
+  await marks.settle();
   try {
     await page.click('#ttClearBtn');
     await waitForDialogs(page);
     await page.click('.tessary-modal-btn-action');
     await expectMessage(page, 'ERROR: "kept by policy"', 'error');
     assert.equal(storedSlots(app, school.id).length, 50);
-    assert.equal(syncMarks(app, school.id), 0);
+    assert.equal(await marks.marked(1000), false);
   } finally {
     app.db('DROP TRIGGER tt_no_delete;');
   }
+  await marks.settle();
 
   await page.click('#ttClearBtn');
   await waitForDialogs(page);
   await page.click('.tessary-modal-btn-action');
   await expectMessage(page, 'Timetable cleared.', 'success');
   assert.deepEqual(storedSlots(app, school.id), []);
-  assert.ok(syncMarks(app, school.id) > 0);
+  assert.ok(await marks.marked());
+  marks.stop();
   const view = await scheduleView(page);
   assert.deepEqual(
     [view.badge, view.badgeClass, view.conflicts, view.slotCount, view.fill, view.pills, view.firstRow, view.rows],

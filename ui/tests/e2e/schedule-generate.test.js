@@ -7,7 +7,7 @@ import { planTimetable } from '../../src/features/schedule/planner.js';
 import { useApp } from './fixture.js';
 import { closeMessages, expectMessage, waitForDialogs } from './signin-support.js';
 import {
-  afterRedraw, openSchedule, scheduleView, seed, signedInSchool, storedSlots, syncMarks, workedExample,
+  afterRedraw, openSchedule, scheduleView, seed, signedInSchool, storedSlots, watchSyncMarks, workedExample,
 } from './schedule-support.js';
 
 const app = useApp();
@@ -34,6 +34,7 @@ app.test('with no usable assignment the generator asks for them and writes nothi
     ['NO CONFLICTS', '0', '0%', ['Empty grid'], 'No timetable yet — press AUTO GENERATE.', [['', 'All classes']]],
   );
 
+  const marks = watchSyncMarks(page);
   await page.click('#ttGenerateBtn');
   await expectMessage(page, noAssignments, 'error');
   // An assignment whose teacher row is gone gives no generator row.
@@ -42,11 +43,13 @@ app.test('with no usable assignment the generator asks for them and writes nothi
   await page.click('#ttGenerateBtn');
   await expectMessage(page, noAssignments, 'error');
   assert.deepEqual(storedSlots(app, school.id), []);
-  assert.equal(syncMarks(app, school.id), 0);
+  assert.equal(await marks.marked(1000), false);
+  marks.stop();
 });
 
 app.test('the worked example: stored rows, message, badge, cells, day and class filters', async ({ page }) => {
   seed(app, school.id, workedExample);
+  const marks = watchSyncMarks(page);
   const [dialog] = await generate(page);
   assert.equal(dialog.message, 'Timetable generated (50 slots).\n\nConflicts:'
     + '\n• Asha Rao double-booked Mon P1: 5-A, 6\n• Asha Rao double-booked Mon P3: 5-A, 6'
@@ -60,7 +63,8 @@ app.test('the worked example: stored rows, message, badge, cells, day and class 
   const plan = planTimetable(rows).map(({ teacher_name, ...slot }) => slot);
   assert.deepEqual(storedSlots(app, school.id).map(({ id, ...slot }) => slot), plan);
   assert.equal(plan.length, 50);
-  assert.ok(syncMarks(app, school.id) > 0, 'the generation schedules a sync');
+  assert.ok(await marks.marked(), 'the generation schedules a sync');
+  marks.stop();
 
   const week = await scheduleView(page);
   assert.equal(week.badge, '10 CONFLICTS');
@@ -113,8 +117,9 @@ app.test('a failure at the last insert leaves the old timetable whole and schedu
   const before = storedSlots(app, school.id);
   app.db(`CREATE TRIGGER tt_fail_last BEFORE INSERT ON timetable_slots
     WHEN NEW.class_label = '6' AND NEW.day_of_week = 4 AND NEW.period_index = 4
-    BEGIN SELECT RAISE(ABORT, 'injected failure'); END;
-    DELETE FROM cloud_sync_queue;`);
+    BEGIN SELECT RAISE(ABORT, 'injected failure'); END;`);
+  const marks = watchSyncMarks(page);
+  await marks.settle();
   try {
     await page.click('#ttGenerateBtn');
     const [dialog] = await waitForDialogs(page);
@@ -123,8 +128,9 @@ app.test('a failure at the last insert leaves the old timetable whole and schedu
     assert.doesNotMatch(dialog.message, /^Error:/);
     await closeMessages(page);
     assert.deepEqual(storedSlots(app, school.id), before);
-    assert.equal(syncMarks(app, school.id), 0);
+    assert.equal(await marks.marked(1000), false);
   } finally {
+    marks.stop();
     app.db('DROP TRIGGER tt_fail_last;');
   }
   await generate(page);
@@ -161,14 +167,14 @@ app.test('labels, sections and subjects are shown as text; sections trimmed; "10
   await generate(page);
   await closeMessages(page);
   const view = await scheduleView(page);
-  assert.deepEqual(view.options.map(([value]) => value), ['', '10', label, '8-A', '9']);
-  assert.deepEqual(view.options.map(([, text]) => text), ['All classes', '10', label, '8-A', '9']);
-  assert.deepEqual(view.rows.map((r) => r.key), ['10', label, '8-A', '9']);
-  assert.equal(view.rows[1].cells[0], `${subject} · <i>Dr</i> O'Neil`);
-  assert.equal(view.rows[1].data[0], `${label}|0|0`);
-  assert.deepEqual(view.rows[2].cells, ['Period · Cara', 'Period · Dev', 'Period · Cara', 'Break', 'Period · Dev']);
-  assert.equal(view.rows[3].cells[0], '    · Dev');
-  assert.ok(view.pills.includes(`${label} · P1: ${subject} · <i>Dr</i> O'Neil`));
+  // Plain code-unit order: "<" comes after the digits.
+  assert.deepEqual(view.options.map(([value]) => value), ['', '10', '8-A', '9', label]);
+  assert.deepEqual(view.options.map(([, text]) => text), ['All classes', '10', '8-A', '9', label]);
+  assert.deepEqual(view.rows.map((r) => r.key), ['10', '8-A', '9', label]);
+  assert.equal(view.rows[3].cells[0], `${subject} · <i>Dr</i> O'Neil`);
+  assert.equal(view.rows[3].data[0], `${label}|0|0`);
+  assert.deepEqual(view.rows[1].cells, ['Period · Cara', 'Period · Dev', 'Period · Cara', 'Break', 'Period · Dev']);
+  assert.equal(view.rows[2].cells[0], '    · Dev');
   const stored = app.db(`SELECT DISTINCT section FROM timetable_slots WHERE school_id = ${school.id} AND class_label = '8';`);
   assert.deepEqual(stored, [{ section: ' A' }]);
   assert.equal(await page.evaluate(() => window.__tt), undefined);
@@ -176,6 +182,9 @@ app.test('labels, sections and subjects are shown as text; sections trimmed; "10
 
   // The grid for one class through its filter, with markup in its key.
   await afterRedraw(page, () => page.selectOption('#ttClassFilter', label));
-  assert.deepEqual((await scheduleView(page)).rows.map((r) => r.key), [label]);
+  const one = await scheduleView(page);
+  assert.deepEqual(one.rows.map((r) => r.key), [label]);
+  assert.equal(one.pills[0], `${label} · P1: ${subject} · <i>Dr</i> O'Neil`);
+  assert.equal(await page.locator('#daySlotList img, #daySlotList b, #daySlotList i').count(), 0);
   assert.deepEqual(pageErrors, []);
 });

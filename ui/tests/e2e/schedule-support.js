@@ -1,7 +1,7 @@
 // Shared by the timetable browser tests: a signed-in school with teachers and assignments written
 // straight into its database, the page opened from the sidebar, and what the page shows.
 
-import { registerSchool, signIn, sqlText } from './signin-support.js';
+import { registerSchool, signIn, sqlText, watchBridge } from './signin-support.js';
 
 /** Registers a school, signs its administrator in and answers the school's id and code. */
 export async function signedInSchool(app, username) {
@@ -81,9 +81,29 @@ export function cell(page, key, day, period) {
   return page.locator(`#ttWeeklyBody input.tt-slot-edit[data-class="${quoted}"][data-day="${day}"][data-period="${period}"]`);
 }
 
-/** The sync marks the school's timetable writes have left. */
-export function syncMarks(app, schoolId) {
-  return app.db(`SELECT count(*) AS n FROM cloud_sync_queue WHERE school_id = ${schoolId} AND table_name = 'timetable_slots';`)[0].n;
+/**
+ * Watches the page's bridge calls for the sync marks a save schedules (`ctx.changed()`). The
+ * marks are written in the background, one table after another, so `marked()` waits a little.
+ */
+export function watchSyncMarks(page) {
+  const watch = watchBridge(page);
+  const markCalls = () => watch.calls.filter((call) => String(call.args?.query ?? '').startsWith('INSERT INTO cloud_sync_queue')).length;
+  return {
+    async marked(wait = 3000) {
+      for (let waited = 0; !markCalls() && waited < wait; waited += 100) await page.waitForTimeout(100);
+      return markCalls() > 0;
+    },
+    /** Waits until the marks of earlier saves are written (none for a second), then forgets them. */
+    async settle() {
+      let count = -1;
+      for (let waited = 0; count !== markCalls() && waited < 20000; waited += 1000) {
+        count = markCalls();
+        await page.waitForTimeout(1000);
+      }
+      watch.calls.length = 0;
+    },
+    stop: watch.stop,
+  };
 }
 
 /** The worked example: class 5-A with Maths (1) and English (2), class 6 with teacher 1 and no subject. */

@@ -46,6 +46,7 @@ test('routes come from the features: the signed-out pages and the dashboard; no 
       ['login', 'function', { signedOut: true, syncsOnChange: false }],
       ['register_school', 'function', { signedOut: true, syncsOnChange: false }],
       ['dashboard', 'function', { signedOut: false, syncsOnChange: false }],
+      ['schedule', 'function', { signedOut: false, syncsOnChange: true }],
       ['accountancy', 'function', { signedOut: false, syncsOnChange: true }],
     ],
   );

@@ -5,4 +5,6 @@ export default {
   icon: '📅',
   navId: 'navSchedule',
   card: { id: 'temporal_grid', code: 'MOD_03', subtitle: 'Dynamic timetable grid' },
+  routes: { schedule: () => import('./page.js') },
+  syncsOnChange: true,
 };
