@@ -64,6 +64,19 @@ app.test('a cell edit saves the subject before the dot and keeps the teacher', a
   assert.equal(slotAt('5', 0, 3)[0].subject, 'Break');
 });
 
+app.test('typing on into the next cell while the last one saves loses nothing', async ({ page }) => {
+  await cell(page, '6', 0, 0).fill('Geography');
+  await page.keyboard.press('Tab');
+  // Already in P2 while P1 saves and the grid is drawn again.
+  await page.keyboard.type('History');
+  await page.waitForFunction(() => document.activeElement?.dataset?.period === '1');
+  await page.keyboard.press('Tab');
+  await page.waitForFunction(() => document.activeElement?.dataset?.period === '2');
+  for (let tries = 0; slotAt('6', 0, 1)[0].subject !== 'History' && tries < 50; tries += 1) await page.waitForTimeout(100);
+  assert.deepEqual([slotAt('6', 0, 0)[0].subject, slotAt('6', 0, 1)[0].subject], ['Geography', 'History']);
+  assert.deepEqual([slotAt('6', 0, 0)[0].teacher_id, slotAt('6', 0, 1)[0].teacher_id], [1, 1]);
+});
+
 app.test('a cell with no stored slot inserts one without a teacher', async ({ page }) => {
   app.db(`DELETE FROM timetable_slots WHERE school_id = ${school.id} AND class_label = '5' AND day_of_week = 2 AND period_index = 1;`);
   await page.click('#navDashboard');

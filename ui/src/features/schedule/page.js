@@ -79,6 +79,32 @@ function gridBody(index, keys, day, dayFilter) {
 }
 
 /**
+ * The grid cell being typed in, if any: a save of the cell just left redraws the grid while the
+ * user is already in the next one, and must not take their place or their typing away.
+ */
+function focusedCell(body) {
+  const input = document.activeElement;
+  if (!(input instanceof HTMLInputElement) || !body.contains(input)) return null;
+  const { class: key, day, period } = input.dataset;
+  return { key, day, period, value: input.value, typed: input.value !== input.defaultValue, start: input.selectionStart, end: input.selectionEnd };
+}
+
+/** Puts the focus (and any text typed but not yet saved) back into the same cell of the new grid. */
+function restoreFocus(body, focused) {
+  const input = [...body.querySelectorAll('input.tt-slot-edit')].find(
+    (cell) => cell.dataset.class === focused.key && cell.dataset.day === focused.day && cell.dataset.period === focused.period,
+  );
+  if (!input) return;
+  if (focused.typed) {
+    input.value = focused.value;
+    // A value set by script raises no change event when the cell is left; this mark asks for the save.
+    input.dataset.pending = '1';
+  }
+  input.focus();
+  input.setSelectionRange(focused.start, focused.end);
+}
+
+/**
  * Wires the drawn page and starts the first load without waiting for it. The page state (slots,
  * filters) lives for this visit only.
  * @param {import('../../app/router.js').PageContext} ctx
@@ -118,7 +144,9 @@ export function attachSchedule(ctx) {
     }
     const day = state.dayFilter === 'ALL' ? 0 : state.dayFilter;
     const keys = state.classFilter ? state.index.classKeys.filter((key) => key === state.classFilter) : state.index.classKeys;
+    const focused = focusedCell(body);
     body.innerHTML = String(gridBody(state.index, keys, day, state.dayFilter));
+    if (focused) restoreFocus(body, focused);
   }
 
   function showClassOptions() {
@@ -155,6 +183,10 @@ export function attachSchedule(ctx) {
   async function saveTimetableCell(event) {
     const input = event.target;
     if (!(input instanceof HTMLInputElement) || !input.classList.contains('tt-slot-edit') || input.readOnly) return;
+    // One save per text of a drawn cell, whichever of change and leaving the cell asks first.
+    delete input.dataset.pending;
+    if (input.dataset.saving === input.value) return;
+    input.dataset.saving = input.value;
     const key = input.dataset.class ?? '';
     const day = Number(input.dataset.day);
     const period = Number(input.dataset.period);
@@ -167,6 +199,7 @@ export function attachSchedule(ctx) {
       if (slot) await q.saveSubject(ctx.schoolId, slot.id, subject);
       else await q.insertTypedSlot(ctx.schoolId, { class_label: classSlot.class_label, section: classSlot.section, day, period, subject });
     } catch (err) {
+      delete input.dataset.saving;
       await showMessage(writeFailure(err), 'error');
       return;
     }
@@ -213,6 +246,9 @@ export function attachSchedule(ctx) {
   });
   // One listener for every cell: a cell's change (blur or Enter after typing) saves it.
   byId('ttWeeklyBody').addEventListener('change', saveTimetableCell);
+  byId('ttWeeklyBody').addEventListener('focusout', (event) => {
+    if (event.target.dataset?.pending) saveTimetableCell(event);
+  });
   void loadTimetable();
 }
 
