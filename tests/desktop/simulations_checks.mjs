@@ -1,0 +1,84 @@
+// The vacuum-drop lab in the real window: opened from the catalogue, its chamber drawn by
+// WebKit's WebGL (software GL under Xvfb), a drop run, and leaving it releases the context.
+// Started by simulations.test.sh inside Xvfb with isolated folders.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+import { frameProbeScript, steps } from './sim_steps.mjs';
+import { Driver, EnvironmentError } from './webdriver_client.mjs';
+
+const binary = process.env.TESSARY_BIN;
+const outputDir = process.env.TESSARY_DESKTOP_OUTPUT;
+const driverLog = [];
+let driver;
+let session;
+let ui;
+
+before(async () => {
+  try {
+    driver = await Driver.start({ env: { ...process.env, TESSARY_AUTOMATION: '1' }, log: (s) => driverLog.push(s) });
+  } catch (error) {
+    if (error instanceof EnvironmentError) error.message = `environment, not the program: ${error.message}`;
+    throw error;
+  }
+  session = await driver.session(binary);
+  await session.setScriptTimeout(20000);
+  ui = steps(session);
+});
+
+after(async () => {
+  writeFileSync(join(outputDir, 'simulations-driver.log'), driverLog.join(''));
+  try {
+    await session?.end();
+  } finally {
+    await driver?.stop();
+  }
+});
+
+/** How much the picture varies inside the chamber's canvas (0 for a flat colour). */
+function canvasVariation(png, rect) {
+  const crop = `${Math.round(rect.width)}x${Math.round(rect.height)}+${Math.round(rect.x)}+${Math.round(rect.y)}`;
+  const r = spawnSync('convert', ['png:-', '-crop', crop, '+repage', '-colorspace', 'gray', '-format', '%[fx:standard_deviation]', 'info:'], { input: png, encoding: 'utf8' });
+  if (r.error) throw new EnvironmentError(`cannot run ImageMagick (package imagemagick): ${r.error.message}`);
+  return Number(r.stdout.trim());
+}
+
+test('the vacuum lab draws its chamber in the window and runs a drop', async () => {
+  await ui.registerAndSignIn({ name: 'Hillview School', username: 'hillview_admin', password: 'Quiet-Lake-2026' });
+  await session.exec(frameProbeScript);
+  await ui.click('#navSimulations');
+  await ui.waitFor('.sim-subject-tabs');
+  await ui.click('[data-ep-play="sci-ch1-ep1"]');
+  await ui.waitFor('#dropCanvas');
+  await ui.until('the chamber to be drawn', async () => (await ui.probe())?.firstDrawAt !== null, 30);
+  assert.deepEqual(await ui.dialogs(), []);
+
+  await ui.click('#startDrop');
+  await ui.until('the drop to end', async () => (await session.exec("return document.getElementById('startDrop').disabled;")) === false, 30);
+  const outcome = await session.exec("return document.getElementById('dropOutcome').textContent;");
+  assert.match(outcome, /^OUTCOME — Air \(≈1\.00 ATM\): The coin hit first \(1\.6\ds vs feather 6\.5\ds\)\./);
+  await sleep(1500); // the impact sparks settle
+  await ui.probe();
+  const png = await session.screenshot();
+  writeFileSync(join(outputDir, 'simulations-vacuum-lab.png'), png);
+  const rect = await session.exec("const r = document.getElementById('dropCanvas').getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height };");
+  assert.ok(rect.width > 300 && rect.height > 300, `canvas ${JSON.stringify(rect)}`);
+  const variation = canvasVariation(png, rect);
+  assert.ok(variation > 0.02, `the chamber looks blank (variation ${variation})`);
+});
+
+test('leaving the lab by its back link stops drawing', async () => {
+  const before = (await ui.probe()).framesDrawn;
+  await ui.click('#backToSims');
+  await ui.waitFor('.sim-subject-tabs');
+  await sleep(1000);
+  const first = (await ui.probe()).framesDrawn;
+  await sleep(1000);
+  const second = (await ui.probe()).framesDrawn;
+  assert.ok(first >= before);
+  assert.equal(second, first, 'frames were still drawn after leaving');
+});
