@@ -216,6 +216,11 @@ export async function createVacuumChamber(canvas, { signal, random = Math.random
   controls.maxDistance = 16;
   controls.target.set(0, 0, 0);
   controls.update();
+  // Software GL draws a frame in tens of milliseconds: the idle chamber draws only when something moved.
+  let needsDraw = true;
+  controls.addEventListener('change', () => {
+    needsDraw = true;
+  });
 
   addLights(scene);
   const haze = addTube(scene);
@@ -227,12 +232,16 @@ export async function createVacuumChamber(canvas, { signal, random = Math.random
   const sparks = addSparks(scene);
 
   let featherAngle = 0;
+  let lastState = '';
   let shake = 0;
   const rest = new Vector3();
   const burstDone = [false, false];
   let disposed = false;
 
-  const resize = () => fitRenderer(renderer, canvas, camera);
+  const resize = () => {
+    fitRenderer(renderer, canvas, camera);
+    needsDraw = true;
+  };
   resize();
   window.addEventListener('resize', resize, { signal });
 
@@ -292,10 +301,15 @@ export async function createVacuumChamber(canvas, { signal, random = Math.random
     update(bodies, g, atmospheres) {
       if (disposed) return;
       const atm = Number.isFinite(atmospheres) ? atmospheres : 0;
+      const [coinBody, featherBody] = bodies;
+      const moving = !coinBody.landed || !featherBody.landed;
+      const before = `${atm}|${coinBody.y}|${featherBody.y}|${coinBody.landed}|${featherBody.landed}`;
+      if (before !== lastState || shake > 0 || sparks.some((spark) => spark.life > 0)) needsDraw = true;
+      lastState = before;
+      if (!needsDraw && !moving) return;
       haze.material.opacity = 0.015 + 0.1 * atm;
       scene.fog.near = 12 + 2 * atm;
       scene.fog.far = 30 + 4 * atm;
-      const [coinBody, featherBody] = bodies;
       coin.position.y = heightOf(coinBody);
       feather.position.y = heightOf(featherBody);
       if (!coinBody.landed && coinBody.y > 0) coin.rotation.x += 0.12 + 0.015 * coinBody.v;
@@ -317,7 +331,9 @@ export async function createVacuumChamber(canvas, { signal, random = Math.random
     },
     render() {
       if (disposed) return;
-      if (shake === 0) controls.update();
+      if (shake === 0 && controls.update()) needsDraw = true;
+      if (!needsDraw) return;
+      needsDraw = false;
       renderer.render(scene, camera);
     },
     resize,
