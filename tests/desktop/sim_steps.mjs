@@ -87,9 +87,8 @@ export function steps(session) {
     return code;
   };
 
-  /** The probe's record, after waiting for the page's next two frames. */
-  const probe = () => session.execAsync(`const done = arguments[arguments.length - 1];
-    requestAnimationFrame(() => requestAnimationFrame(() => done(window.__simProbe)));`);
+  /** The probe's record now. */
+  const probe = () => session.exec('return window.__simProbe;');
 
   return { until, shown, click, type, dialogs, waitFor, acknowledgeDialogs, registerAndSignIn, probe };
 }

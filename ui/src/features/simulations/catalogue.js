@@ -2,6 +2,8 @@
 // one of the simulation pages. The catalogue is fixed data of the program.
 
 import { html } from '../../app/dom.js';
+import { modulePageFrame } from '../../app/frame.js';
+import { openRoute } from '../../app/router.js';
 
 /** The routes an episode may open; a card naming any other route does nothing. */
 export const simRoutes = new Set(['sim_science', 'sim_circulation', 'sim_maths', 'sim_english']);
@@ -138,16 +140,16 @@ function selectSubject(root, subject) {
 }
 
 /** Opens the card's route when it is a simulation page; any other route does nothing. */
-export function launchEpisode(card, openRoute) {
+export function launchEpisode(card, open) {
   const route = card?.dataset.route;
-  if (simRoutes.has(route)) openRoute(route);
+  if (simRoutes.has(route)) open(route);
 }
 
 /**
  * Wires the tabs and the cards with one delegated listener: a click on a card or on its PLAY
  * button launches the episode once.
  */
-export function attachCatalogue(root, openRoute) {
+export function attachCatalogue(root, open) {
   root.addEventListener('click', (event) => {
     const tab = event.target.closest?.('.sim-subject-tab');
     if (tab) {
@@ -155,6 +157,15 @@ export function attachCatalogue(root, openRoute) {
       return;
     }
     const card = event.target.closest?.('.sim-ep-card');
-    if (card) launchEpisode(card, openRoute);
+    if (card) launchEpisode(card, open);
   });
+}
+
+/** The catalogue page (route `simulations`): SCIENCE selected each time it opens. */
+export function template(_data, ctx) {
+  return modulePageFrame('simulations', ctx.modules, catalogueMain());
+}
+
+export function attach(root) {
+  attachCatalogue(root, openRoute);
 }

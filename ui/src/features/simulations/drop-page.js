@@ -3,6 +3,8 @@
 // with or without the 3D chamber; the chamber is loaded with three.js only when the page opens.
 
 import { html } from '../../app/dom.js';
+import { wireNav } from '../../app/nav.js';
+import { openRoute } from '../../app/router.js';
 import {
   advanceDrop,
   dropBodies,
@@ -17,7 +19,7 @@ import {
   minDropStep,
   startDrop,
 } from './drop-physics.js';
-import { beginSimPage, frameStep, renderScienceBehind } from './runtime.js';
+import { beginSimPage, stopActiveSim, frameStep, renderScienceBehind } from './runtime.js';
 import { simHeader, simPageFrame, simSlider, telemetryCell } from './sim-frame.js';
 
 const sliders = [
@@ -195,3 +197,9 @@ export function attachSimScience(navigate, wireNav) {
     })
     .catch((error) => console.error('the vacuum chamber could not be built', error));
 }
+
+// The vacuum-drop lab as the router's page.
+export const template = () => simSciencePage();
+export const attach = () => attachSimScience(openRoute, wireNav);
+/** Leaving for any other page ends the lab's frames, listeners and viewer. */
+export const leave = stopActiveSim;

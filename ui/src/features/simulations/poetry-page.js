@@ -2,8 +2,10 @@
 // counts its syllables and explains the result. Typed text is only ever shown as text.
 
 import { html } from '../../app/dom.js';
+import { wireNav } from '../../app/nav.js';
+import { openRoute } from '../../app/router.js';
 import { countSyllables, dominantEmotion, emotionNames, poemLines, poemOutcome, rhymeScheme, scoreEmotions } from './poetry.js';
-import { beginSimPage } from './runtime.js';
+import { beginSimPage, stopActiveSim } from './runtime.js';
 import { simHeader, simPageFrame } from './sim-frame.js';
 
 const startScores = { MELANCHOLY: 82, AWE: 45, ACCEPTANCE: 67 };
@@ -104,3 +106,9 @@ export function attachSimEnglish(navigate, wireNav) {
     if (event.key === 'Enter') analyzeTypedText();
   }, { signal: page.signal });
 }
+
+// The poetry lab as the router's page.
+export const template = () => simEnglishPage();
+export const attach = () => attachSimEnglish(openRoute, wireNav);
+/** Leaving for any other page ends the lab's frames, listeners and viewer. */
+export const leave = stopActiveSim;

@@ -2,6 +2,8 @@
 // the discriminant. No animation loop: the page redraws on input.
 
 import { html } from '../../app/dom.js';
+import { wireNav } from '../../app/nav.js';
+import { openRoute } from '../../app/router.js';
 import {
   coefficientSliders,
   coefficientsFromSliders,
@@ -12,7 +14,7 @@ import {
   rootsText,
   solveQuadratic,
 } from './quadratic.js';
-import { beginSimPage } from './runtime.js';
+import { beginSimPage, stopActiveSim } from './runtime.js';
 import { simHeader, simPageFrame, simSlider, telemetryCell } from './sim-frame.js';
 
 /** The lab's markup. */
@@ -83,3 +85,9 @@ export function attachSimMaths(navigate, wireNav) {
   for (const { id } of coefficientSliders) el(id)?.addEventListener('input', drawQuadratic, { signal: page.signal });
   drawQuadratic();
 }
+
+// The quadratic lab as the router's page.
+export const template = () => simMathsPage();
+export const attach = () => attachSimMaths(openRoute, wireNav);
+/** Leaving for any other page ends the lab's frames, listeners and viewer. */
+export const leave = stopActiveSim;

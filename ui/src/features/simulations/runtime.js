@@ -6,7 +6,8 @@
 //
 //   const page = beginSimPage(navigate, wireNav, { threeD })
 //       The attach protocol: ends the previous page (`stopActiveSim`), starts this generation,
-//       runs `wireNav`, and wires the back link `backToSims` (stops, then `navigate('simulations')`).
+//       runs `wireNav` (wiring twice is harmless), and wires the back link `backToSims` (stops,
+//       then `navigate('simulations')`).
 //       With `threeD`, the LOGOUT button stops the simulation before the sign-out goes on.
 //     page.generation    this visit's generation number
 //     page.signal        an AbortSignal aborted on leaving: add every document/window listener
@@ -17,8 +18,8 @@
 //     page.adopt(viewer) makes a viewer that finished loading the active viewer; when the page is
 //                        no longer current it is disposed instead and false comes back
 //   stopActiveSim()      cancels the frame, raises the generation, aborts the listeners, disposes
-//                        the active viewer. The router calls it (through the feature's leave hook)
-//                        whenever it renders another route.
+//                        the active viewer. Export it as your page's `leave`: the router calls a
+//                        page's leave whenever it replaces the page, whatever route comes next.
 //   simLoopState         { frameId, activeViewer, generation }, read only
 //   frameStep(previousMs, nowMs, min, max)   the clamped frame step in seconds
 //   releaseRenderer(renderer)   `dispose()` and then `forceContextLoss()`: dispose alone keeps
@@ -117,8 +118,8 @@ export function startSimGeneration() {
 export function beginSimPage(navigate, wireNav, { threeD = false } = {}) {
   const page = startSimGeneration();
   if (threeD) {
-    // Registered before wireNav's own handler, so the loop stops before the sign-out goes on.
-    document.getElementById('logout-btn')?.addEventListener('click', stopActiveSim, { signal: page.signal });
+    // In the capture phase, so the loop stops before the sign-out that wireNav wired goes on.
+    document.getElementById('logout-btn')?.addEventListener('click', stopActiveSim, { capture: true, signal: page.signal });
   }
   wireNav();
   document.getElementById('backToSims')?.addEventListener(
