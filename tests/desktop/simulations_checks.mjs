@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { frameProbeScript, steps } from './sim_steps.mjs';
+import { appPage, frameProbeScript, steps } from './sim_steps.mjs';
 import { Driver, EnvironmentError } from './webdriver_client.mjs';
 
 const binary = process.env.TESSARY_BIN;
@@ -83,4 +83,17 @@ test('leaving the lab by its back link stops drawing', async () => {
   const second = (await ui.probe()).framesDrawn;
   assert.ok(first >= before);
   assert.equal(second, first, 'frames were still drawn after leaving');
+});
+
+test('the window allows element full screen and keeps the page storage across a restart', async () => {
+  assert.equal(await session.exec('return document.fullscreenEnabled;'), true);
+  await session.exec("localStorage.setItem('tessary.desktopCheck', 'kept');");
+  await sleep(1500); // the web process writes its storage to disk shortly after a change
+  await session.end();
+  session = await driver.session(binary);
+  await session.setScriptTimeout(20000);
+  ui = steps(session);
+  await session.navigate(appPage);
+  await ui.waitFor('#loginForm', 30);
+  assert.equal(await session.exec("return localStorage.getItem('tessary.desktopCheck');"), 'kept');
 });
