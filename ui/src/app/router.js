@@ -2,8 +2,10 @@
 // inside the page root `app`, wires the sidebar, runs the page's attach step and brings the
 // branding up to date. It knows no page by name; the routes come from the feature list.
 //
-// A page is { load?(ctx) → data, template(data, ctx) → markup, attach?(root, data, ctx) }, given
-// as the page object itself or as a function that imports it (`() => import('./page.js')`).
+// A page is { load?(ctx) → data, template(data, ctx) → markup, attach?(root, data, ctx), leave?() },
+// given as the page object itself or as a function that imports it (`() => import('./page.js')`).
+// `leave` runs when the page is replaced, whatever is drawn next: a page that keeps work going
+// (an animation loop, a 3D view) ends it there.
 //
 // Navigation is last-wins: each render takes a number, and a render that a later one overtook
 // (or that a sign-in or sign-out overtook) while it was waiting (importing the page, loading its
@@ -41,6 +43,7 @@ import { currentEpoch, displayName, isCurrentEpoch, isSignedIn, session, session
  * @property {(ctx: PageContext) => unknown} [load] the page's data; when it fails the current page stays
  * @property {(data: unknown, ctx: PageContext) => unknown} template the page's markup (an `html` result or text)
  * @property {(root: HTMLElement, data: unknown, ctx: PageContext) => unknown} [attach] wires the drawn page
+ * @property {() => void} [leave] ends what the page keeps going, just before another page replaces it
  */
 
 /**
@@ -52,13 +55,15 @@ import { currentEpoch, displayName, isCurrentEpoch, isSignedIn, session, session
 /** @type {Map<string, {page: Page | (() => Promise<Page>), options: RouteOptions, loaded?: Page}>} */
 const routes = new Map();
 let renderSeq = 0;
+/** The page now drawn in the page root, whose `leave` runs when another replaces it. */
+let shownPage = null;
 
-const pageHooks = ['load', 'template', 'attach'];
+const pageHooks = ['load', 'template', 'attach', 'leave'];
 
 /** Throws unless the value is a page: a template function, and load and attach functions when given. */
 function checkPage(route, page) {
   if (typeof page?.template !== 'function') throw new TypeError(`route ${route} needs a template function`);
-  for (const optional of ['attach', 'load']) {
+  for (const optional of ['attach', 'load', 'leave']) {
     if (page[optional] !== undefined && typeof page[optional] !== 'function') {
       throw new TypeError(`route ${route}: ${optional} must be a function`);
     }
@@ -101,6 +106,18 @@ export function renderToken() {
 /** Whether no newer render started since the token was taken. */
 export function isCurrentRender(token) {
   return token === renderSeq;
+}
+
+/** Runs the `leave` of the page now drawn, once; a failing one is logged and the new page still draws. */
+function leaveShownPage() {
+  const leaving = shownPage;
+  shownPage = null;
+  if (!leaving?.leave) return;
+  try {
+    leaving.leave();
+  } catch (error) {
+    console.error('the page being left failed to stop', error);
+  }
 }
 
 /** Starts drawing the route and returns at once. An unknown route changes nothing. */
@@ -193,7 +210,9 @@ export async function renderRoute(route) {
     console.error(`the page of route ${route} could not be built`, error);
     return;
   }
+  leaveShownPage();
   root.innerHTML = markup;
+  shownPage = page;
 
   const signedOut = entry.options.signedOut === true;
   if (!signedOut) wireNav();

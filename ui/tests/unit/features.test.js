@@ -39,7 +39,7 @@ test('registry, sidebar and cards derived from the feature list match the module
   );
 });
 
-test('routes come from the features: the signed-out pages and the dashboard; no route is declared twice', () => {
+test('routes come from the features: the signed-out pages, the dashboard and the simulations; no route is declared twice', () => {
   assert.deepEqual(
     Object.entries(routeTable).map(([route, { page, options }]) => [route, typeof page, options]),
     [
@@ -47,6 +47,7 @@ test('routes come from the features: the signed-out pages and the dashboard; no 
       ['register_school', 'function', { signedOut: true, syncsOnChange: false }],
       ['dashboard', 'function', { signedOut: false, syncsOnChange: false }],
       ['schedule', 'function', { signedOut: false, syncsOnChange: true }],
+      ...['simulations', 'sim_science', 'sim_maths', 'sim_english'].map((route) => [route, 'function', { signedOut: false, syncsOnChange: false }]),
       ['accountancy', 'function', { signedOut: false, syncsOnChange: true }],
     ],
   );

@@ -27,6 +27,7 @@ test('registerRoute refuses a taken route and malformed entries', async () => {
     ['students', { template: '<main></main>' }, /template function/],
     ['students', { template: () => '', attach: 'wire' }, /attach must be a function/],
     ['students', { template: () => '', load: {} }, /load must be a function/],
+    ['students', { template: () => '', leave: 'stop' }, /leave must be a function/],
     ['students', null, /template function/],
   ];
   for (const [route, entry, message] of refused) {
@@ -67,4 +68,39 @@ test('opening a route the table lacks changes nothing', async () => {
     console.warn = warn;
   }
   assert.equal(renderToken(), token);
+});
+
+test('a drawn page\'s leave runs once when any page replaces it, even when it fails', async () => {
+  const { registerRoute, renderRoute } = await importRouter();
+  const root = { innerHTML: '' };
+  const previous = globalThis.document;
+  globalThis.document = { getElementById: (id) => (id === 'app' ? root : null) };
+  const left = [];
+  const leaving = (name, fail = false) => ({
+    template: () => `<main>${name}</main>`,
+    leave() {
+      left.push(`${name} left, ${root.innerHTML} still shown`);
+      if (fail) throw new Error('stuck');
+    },
+  });
+  registerRoute('lab', leaving('lab'));
+  registerRoute('broken', leaving('broken', true));
+  registerRoute('plain', { template: () => '<main>plain</main>' });
+  registerRoute('lazy', async () => leaving('lazy'));
+  const error = console.error;
+  console.error = () => {};
+  try {
+    for (const route of ['lab', 'lab', 'plain', 'lazy', 'broken', 'lab', 'plain']) await renderRoute(route);
+  } finally {
+    console.error = error;
+    globalThis.document = previous;
+  }
+  assert.deepEqual(left, [
+    'lab left, <main>lab</main> still shown',
+    'lab left, <main>lab</main> still shown',
+    'lazy left, <main>lazy</main> still shown',
+    'broken left, <main>broken</main> still shown',
+    'lab left, <main>lab</main> still shown',
+  ]);
+  assert.equal(root.innerHTML, '<main>plain</main>');
 });

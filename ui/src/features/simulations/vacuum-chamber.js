@@ -34,7 +34,7 @@ import {
 } from 'three';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
 
-import { showMessage } from '../../shell/dialog.js';
+import { showMessage } from '../../app/dialog.js';
 import { dropHeight } from './drop-physics.js';
 import { ensureWebGL, fitRenderer, releaseRenderer } from './runtime.js';
 
