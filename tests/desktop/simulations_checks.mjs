@@ -65,6 +65,9 @@ test('the vacuum lab draws its chamber in the window and starts a drop', async (
   await ui.until('the drop to be drawn', async () => (await ui.probe()).framesDrawn >= drawnBefore + 3, 60);
   const coinSpeed = await session.exec("return document.getElementById('readCoinV').textContent;");
   assert.notEqual(coinSpeed, '0.00 m/s');
+  // The button click scrolled the page: bring the chamber back into view for the picture.
+  await session.exec("document.querySelector('.dash-main').scrollTop = 0;");
+  await sleep(1000);
   const png = await session.screenshot();
   writeFileSync(join(outputDir, 'simulations-vacuum-lab.png'), png);
   const rect = await session.exec("const r = document.getElementById('dropCanvas').getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height };");

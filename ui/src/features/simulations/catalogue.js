@@ -167,5 +167,6 @@ export function template(_data, ctx) {
 }
 
 export function attach(root) {
-  attachCatalogue(root, openRoute);
+  // The page root outlives the page: listen on this page's own main column.
+  attachCatalogue(root.querySelector('.dash-main'), openRoute);
 }
