@@ -39,7 +39,7 @@ test('registry, sidebar and cards derived from the feature list match the module
   );
 });
 
-test('routes come from the features: the signed-out pages, the dashboard and the simulations; no route is declared twice', () => {
+test('routes come from the features, in the features\' order; no route is declared twice', () => {
   assert.deepEqual(
     Object.entries(routeTable).map(([route, { page, options }]) => [route, typeof page, options]),
     [
