@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { PerspectiveCamera, Vector3 } from 'three';
 
+import { fieldOfView } from '../../src/features/simulations/viewer-rules.js';
 import { useApp } from './fixture.js';
 import { expectMessage, openDialogs } from './signin-support.js';
 import {
@@ -32,7 +33,7 @@ async function openLab(page) {
 /** Where a world point of the heart appears on the page, for the camera's home position. */
 async function screenPoint(page, [x, y, z]) {
   const box = await page.locator('#circCanvas').boundingBox();
-  const camera = new PerspectiveCamera(38, box.width / box.height, 0.1, 100);
+  const camera = new PerspectiveCamera(fieldOfView(box.width / box.height), box.width / box.height, 0.1, 100);
   camera.position.set(3.2, 2, 9.5);
   camera.lookAt(0, 0.2, 0);
   camera.updateMatrixWorld();
