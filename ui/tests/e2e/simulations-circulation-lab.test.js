@@ -172,6 +172,7 @@ app.test('scenarios: hypertension, haemorrhage, heart failure; PAUSE then RUN', 
 });
 
 app.test('anatomy: clicking the canvas picks a chamber, search, layers and a schematic structure', async ({ page }) => {
+  await page.clock.runFor(100); // the viewer reports selections once it has run a frame
   await page.click('#cvBtnResetCam');
   const lv = await screenPoint(page, [-0.3, -0.16, 0.02]);
   await page.mouse.click(lv.x, lv.y);
@@ -197,8 +198,9 @@ app.test('anatomy: clicking the canvas picks a chamber, search, layers and a sch
   await page.fill('#cvStructSearch', 'fossa');
   await page.click('#cvHierTree [data-id="fossa_ovalis"]');
   assert.deepEqual(await texts(page, ['cvSelectedName', 'cvSelectedGeo']), { cvSelectedName: 'Fossa Ovalis', cvSelectedGeo: 'Schematic / coming soon' });
+  await page.click('#cvBtnResetCam');
   const box = await page.locator('#circCanvas').boundingBox();
-  await page.mouse.click(box.x + 12, box.y + box.height / 2);
+  await page.mouse.click(box.x + 10, box.y + box.height - 6); // the floor, under everything
   await page.clock.runFor(50);
   assert.equal(await page.textContent('#cvSelectedName'), 'Heart (organ)');
   assert.equal(await page.evaluate(() => window.__pwned), undefined);
