@@ -2,6 +2,8 @@
 // model, shows its readings, trace and alarm, and drives the 3D heart; the anatomy tools, scenarios,
 // export and screenshot act on the same page state. Everything ends with the page's generation.
 import { showMessage } from '../../app/dialog.js';
+import { wireNav } from '../../app/nav.js';
+import { openRoute } from '../../app/router.js';
 import { showAlarm, updateAlarmBanner } from './alarm-display.js';
 import {
   advancePhase, circulationExplanation, circulationOutcome, derivedReadings, experimentInfo, frameDt, haemodynamics,
@@ -13,6 +15,7 @@ import { createHeartViewer, structureById } from './heart-viewer.js';
 import {
   beginSimPage, ensureWebGL, fitRenderer, releaseRenderer, renderScienceBehind, stopActiveSim,
 } from './runtime.js';
+import { simCirculationPage } from './circulation-template.js';
 import { FpsMonitor } from './viewer-rules.js';
 
 const byId = (id) => document.getElementById(id);
@@ -417,4 +420,9 @@ export function attachSimCirculation(navigate, wireNav) {
     showMessage(`3D heart module failed to start WebGL: ${error?.message ?? error}`, 'error');
   });
 }
-export { simCirculationPage } from './circulation-template.js';
+
+// The route's page (see app/router.js).
+export { simCirculationPage };
+export const template = () => simCirculationPage();
+export const attach = () => attachSimCirculation(openRoute, wireNav);
+export const leave = stopActiveSim;
