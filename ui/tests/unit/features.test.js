@@ -47,7 +47,7 @@ test('routes come from the features, in the features\' order; no route is declar
       ['register_school', 'function', { signedOut: true, syncsOnChange: false }],
       ['dashboard', 'function', { signedOut: false, syncsOnChange: false }],
       ['schedule', 'function', { signedOut: false, syncsOnChange: true }],
-      ...['simulations', 'sim_science', 'sim_maths', 'sim_english'].map((route) => [route, 'function', { signedOut: false, syncsOnChange: false }]),
+      ...['simulations', 'sim_science', 'sim_circulation', 'sim_maths', 'sim_english'].map((route) => [route, 'function', { signedOut: false, syncsOnChange: false }]),
       ['accountancy', 'function', { signedOut: false, syncsOnChange: true }],
     ],
   );

@@ -9,6 +9,7 @@ export default {
   routes: {
     simulations: () => import('./catalogue.js'),
     sim_science: () => import('./drop-page.js'),
+    sim_circulation: () => import('./circulation-page.js'),
     sim_maths: () => import('./quadratic-page.js'),
     sim_english: () => import('./poetry-page.js'),
   },
