@@ -1,0 +1,75 @@
+// Pure rules shared by the list-with-modal registers (students, faculty) and the desks that reuse
+// them: form values as stored, filter options, search matching and failure texts. No DOM here.
+
+/**
+ * A form field as stored in an optional column: trimmed, and null when nothing is left, so an
+ * empty field never becomes "" in the database.
+ * @param {unknown} value
+ * @returns {string|null}
+ */
+export function optionalText(value) {
+  const text = String(value ?? '').trim();
+  return text === '' ? null : text;
+}
+
+/** A form field as stored in a required column: trimmed text ("" when empty, for the caller to refuse). */
+export function requiredText(value) {
+  return String(value ?? '').trim();
+}
+
+/**
+ * A select's value as stored: null for the empty choice, else the value unchanged (no trimming; the
+ * options are the page's own).
+ */
+export function choiceOrNull(value) {
+  return value === undefined || value === null || value === '' ? null : String(value);
+}
+
+/**
+ * The distinct non-empty values of one column of the rows, sorted by UTF-16 code units (so "10"
+ * comes before "8" and "Zoology" before "art"); never a locale-aware order, which would differ
+ * between machines.
+ * @param {object[]} rows
+ * @param {string} column
+ * @returns {string[]}
+ */
+export function distinctSorted(rows, column) {
+  const seen = new Set();
+  for (const row of rows) {
+    const value = row?.[column];
+    if (value === null || value === undefined || value === '') continue;
+    seen.add(String(value));
+  }
+  return [...seen].sort();
+}
+
+/** The search text as matched: lower-cased and trimmed. */
+export function searchKey(text) {
+  return String(text ?? '').trim().toLowerCase();
+}
+
+/**
+ * Whether the lower-cased search key occurs in any of the values (null counting as empty text).
+ * An empty key matches every row.
+ */
+export function matchesSearch(key, values) {
+  if (key === '') return true;
+  return values.some((value) => String(value ?? '').toLowerCase().includes(key));
+}
+
+/** Whether an exact filter passes the value: an empty filter passes everything, case included otherwise. */
+export function passesFilter(filter, value) {
+  return filter === '' || filter === value;
+}
+
+/**
+ * A failure as JSON text for the message dialog. Statements reject with the database's text, which
+ * shows quoted; an Error thrown by page code shows its message, never "{}".
+ * @param {unknown} error
+ * @returns {string}
+ */
+export function errorJson(error) {
+  const value = error instanceof Error ? error.message : error;
+  const json = JSON.stringify(value);
+  return json === undefined ? String(value) : json;
+}

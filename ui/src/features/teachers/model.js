@@ -1,0 +1,43 @@
+// The faculty register's rules: the search over name and subject, the subject filter and its
+// options, and the form's values as stored.
+
+import { choiceOrNull, distinctSorted, matchesSearch, optionalText, passesFilter, requiredText, searchKey } from '../../app/registerRules.js';
+
+export const requiredMessage = 'Full Name is a required field.';
+
+/**
+ * The test a row must pass: the search (name or subject, case ignored) and the exact subject filter.
+ * @param {{search: string, subjectFilter: string}} criteria
+ * @returns {(row: object) => boolean}
+ */
+export function teacherFilter({ search, subjectFilter }) {
+  const key = searchKey(search);
+  return (row) => matchesSearch(key, [row.full_name, row.subject]) && passesFilter(subjectFilter, row.subject);
+}
+
+/** The options after "ALL SUBJECTS": value and label are the subject itself, in code-unit order. */
+export function subjectOptions(rows) {
+  return distinctSorted(rows, 'subject').map((value) => ({ value, label: value }));
+}
+
+/**
+ * The form as stored, in the order of the add and edit statements (full name, subject, phone,
+ * e-mail, gender, qualification, address), or the refusal text when the full name is empty. The
+ * e-mail is free text and is not checked.
+ * @returns {{values: Array<string|null>} | {error: string}}
+ */
+export function teacherValues(form) {
+  const fullName = requiredText(form.fullName);
+  if (fullName === '') return { error: requiredMessage };
+  return {
+    values: [
+      fullName,
+      optionalText(form.subject),
+      optionalText(form.phone),
+      optionalText(form.email),
+      choiceOrNull(form.gender),
+      optionalText(form.qualification),
+      optionalText(form.address),
+    ],
+  };
+}
