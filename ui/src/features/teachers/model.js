@@ -21,23 +21,23 @@ export function subjectOptions(rows) {
 }
 
 /**
- * The form as stored, in the order of the add and edit statements (full name, subject, phone,
+ * The form (values by field id) as stored, in the order of the add and edit statements (full name, subject, phone,
  * e-mail, gender, qualification, address), or the refusal text when the full name is empty. The
  * e-mail is free text and is not checked.
  * @returns {{values: Array<string|null>} | {error: string}}
  */
 export function teacherValues(form) {
-  const fullName = requiredText(form.fullName);
+  const fullName = requiredText(form.teacherFullName);
   if (fullName === '') return { error: requiredMessage };
   return {
     values: [
       fullName,
-      optionalText(form.subject),
-      optionalText(form.phone),
-      optionalText(form.email),
-      choiceOrNull(form.gender),
-      optionalText(form.qualification),
-      optionalText(form.address),
+      optionalText(form.teacherSubject),
+      optionalText(form.teacherPhone),
+      optionalText(form.teacherEmail),
+      choiceOrNull(form.teacherGender),
+      optionalText(form.teacherQualification),
+      optionalText(form.teacherAddress),
     ],
   };
 }

@@ -30,10 +30,13 @@ test('subjects are offered in code-unit order with no option for a missing subje
 });
 
 test('only the full name is required; the e-mail is stored as typed', () => {
-  assert.deepEqual(teacherValues({ fullName: ' Sita ' }).values, ['Sita', null, null, null, null, null, null]);
+  assert.deepEqual(teacherValues({ teacherFullName: ' Sita ' }).values, ['Sita', null, null, null, null, null, null]);
   assert.deepEqual(
-    teacherValues({ fullName: 'Sita', subject: ' Maths ', phone: '98', email: ' not-an-address ', gender: 'Other', qualification: ' M.Sc. ', address: ' ' }).values,
+    teacherValues({
+      teacherFullName: 'Sita', teacherSubject: ' Maths ', teacherPhone: '98', teacherEmail: ' not-an-address ',
+      teacherGender: 'Other', teacherQualification: ' M.Sc. ', teacherAddress: ' ',
+    }).values,
     ['Sita', 'Maths', '98', 'not-an-address', 'Other', 'M.Sc.', null],
   );
-  assert.deepEqual(teacherValues({ fullName: '  ' }), { error: 'Full Name is a required field.' });
+  assert.deepEqual(teacherValues({ teacherFullName: '  ' }), { error: 'Full Name is a required field.' });
 });

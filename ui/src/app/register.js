@@ -1,0 +1,285 @@
+// The list-with-modal register: one implementation behind the Students and Faculty pages, each a
+// configuration of ids, texts, fields, columns and queries. Other list pages reuse its parts
+// (formFields, the chunked table of chunkedTable.js, the guards of busy.js, failure.js).
+//
+// API
+//   registerPage(config, modules) → html        the page: sidebar, header with the add button,
+//                                                toolbar (search, filters), list container showing
+//                                                config.texts.loading, the add/edit modal and the
+//                                                delete confirmation, all hidden at first.
+//   attachRegister(config, ctx) → register       wires the drawn page, empties config.list and
+//                                                starts the first load (not awaited). ctx is the
+//                                                route context: schoolId, changed() (schedules the
+//                                                sync after a successful write).
+//   register.load() → Promise                    reloads rows, rebuilds the filter options (back to
+//                                                ALL) and shows the rows passing the search.
+//   register.render()                            applies search and filters to the drawn rows; never
+//                                                redraws them.
+//   register.openModal(id?) / closeModal()       add mode (no id) or edit mode filled from the list.
+//   register.openDelete(id) / closeDelete()      the confirmation with its pending id.
+//   formFields(rows) → html                      form rows of labelled fields (see FieldSpec).
+//   statusPill(status), orDash(value), genderOptions   shared cells and options.
+//
+// Configuration (every text is the page's own, used as given):
+//   page          sidebar page id
+//   list          { rows: object[] } the module-local holder of the last load (state.js)
+//   ids           { add, search, container, overlay, title, form, hiddenId, cancel,
+//                   confirm, cancelDelete, confirmDelete }
+//   texts         { caption, heading, line, addLabel, searchPlaceholder, loading, empty,
+//                   loadError, addTitle, editTitle, confirmText, added, updated, deleted }
+//   filters       [{ id, allLabel, options(rows) → [{value, label}] }]
+//   passes(search, filterValues) → (row) → boolean
+//   fields        FieldSpec[][] form rows; each field's `column` fills it in edit mode
+//   values(form)  form values by field id → {values} | {error: refusal text}
+//   headers       header cell texts; the Actions column is the last
+//   rowKind       'student' → data-student-id, edit-student-btn, delete-student-btn
+//   cells(row)    the cells before the actions, each text or an html result
+//   queries       { load(schoolId), add(schoolId, values), edit(schoolId, id, values),
+//                   remove(schoolId, id) }; every write carries the school id.
+//
+// Failures: a failed load shows texts.loadError + the error as JSON in the container (the list
+// keeps its rows); a failed write shows "ERROR DETAILS: " + JSON and leaves the modal or the
+// confirmation open as it was. SAVE and DELETE run one at a time (a double click writes once).
+
+import { guardSubmit, oneAtATime } from './busy.js';
+import { drawChunkedTable } from './chunkedTable.js';
+import { showMessage } from './dialog.js';
+import { byId, html } from './dom.js';
+import { showFailure, showListNote, showLoadFailure } from './failure.js';
+import { renderSidebar } from './sidebar.js';
+
+export const writeErrorPrefix = 'ERROR DETAILS: ';
+
+/** The gender select's options: "Select" (empty, stored as NULL), then the three values. */
+export const genderOptions = Object.freeze([{ value: '', label: 'Select' }, ...['Male', 'Female', 'Other'].map((g) => ({ value: g, label: g }))]);
+
+/** A cell's text: "—" for a missing or empty value. */
+export const orDash = (value) => (value === null || value === undefined || value === '' ? '—' : value);
+
+/** The row's status pill: the status value as its second class, the text in capitals. */
+export function statusPill(status) {
+  const text = String(status ?? '');
+  return html`<span class="student-status-pill ${text}">${text.toUpperCase()}</span>`;
+}
+
+/**
+ * @typedef {object} FieldSpec
+ * @property {string} label
+ * @property {string} id
+ * @property {'text'|'date'|'select'|'password'} kind
+ * @property {string} [placeholder]
+ * @property {Array<{value: string, label: string}>} [options] for a select
+ * @property {string} [column] the row column that fills the field in edit mode
+ * @property {string} [autocomplete]
+ */
+
+function fieldControl(field) {
+  if (field.kind === 'select') {
+    return html`<select id="${field.id}">${(field.options ?? []).map((o) => html`<option value="${o.value}">${o.label}</option>`)}</select>`;
+  }
+  return html`<input type="${field.kind}" id="${field.id}" placeholder="${field.placeholder ?? ''}" autocomplete="${field.autocomplete ?? 'off'}">`;
+}
+
+/** Form rows of labelled fields: one `form-row` per row, one `field-group` per field. */
+export function formFields(rows) {
+  return rows.map(
+    (row) => html`<div class="form-row">${row.map(
+      (field) => html`<div class="field-group"><label class="field-label" for="${field.id}">${field.label}</label><div class="field-input-wrap">${fieldControl(field)}</div></div>`,
+    )}</div>`,
+  );
+}
+
+/** The register page's markup for the user's module list. */
+export function registerPage(config, modules) {
+  const { ids, texts } = config;
+  return html`<div class="dash-shell">${renderSidebar(config.page, modules)}<main class="dash-main">
+  <div class="dash-header">
+    <div><div class="label-caps">${texts.caption}</div><h2>${texts.heading}</h2><p>${texts.line}</p></div>
+    <button type="button" id="${ids.add}" class="btn-primary header-action">${texts.addLabel}</button>
+  </div>
+  <div class="student-toolbar">
+    <div class="student-search-wrap field-input-wrap"><input type="text" id="${ids.search}" placeholder="${texts.searchPlaceholder}" autocomplete="off"></div>
+    ${config.filters.map((f) => html`<select id="${f.id}" class="student-filter-select"><option value="">${f.allLabel}</option></select>`)}
+  </div>
+  <div id="${ids.container}" class="student-table-wrap register-list"><p class="list-note">${texts.loading}</p></div>
+  <div id="${ids.overlay}" class="tessary-modal-overlay page-modal" hidden>
+    <div class="tessary-modal-box register-box">
+      <div id="${ids.title}" class="tessary-modal-title">${texts.addTitle}</div>
+      <form id="${ids.form}">
+        <input type="hidden" id="${ids.hiddenId}" value="">
+        ${formFields(config.fields)}
+        <div class="modal-buttons">
+          <button type="button" id="${ids.cancel}" class="btn-outline">CANCEL</button>
+          <button type="submit" class="btn-primary">SAVE</button>
+        </div>
+      </form>
+    </div>
+  </div>
+  <div id="${ids.confirm}" class="tessary-modal-overlay page-modal" hidden>
+    <div class="tessary-modal-box">
+      <div class="tessary-modal-title error">CONFIRM DELETE</div>
+      <div class="tessary-modal-message">${texts.confirmText}</div>
+      <div class="modal-buttons">
+        <button type="button" id="${ids.cancelDelete}" class="btn-outline">CANCEL</button>
+        <button type="button" id="${ids.confirmDelete}" class="btn-primary btn-danger">DELETE</button>
+      </div>
+    </div>
+  </div>
+</main></div>`;
+}
+
+/** One table row: the configured cells, then EDIT and DEL carrying the row's id. */
+function rowMarkup(config, row) {
+  const kind = config.rowKind;
+  return html`<tr data-${kind}-id="${row.id}">${config.cells(row).map((cell) => html`<td>${cell}</td>`)}<td class="student-actions"><button type="button" class="edit-${kind}-btn" data-id="${row.id}">EDIT</button><button type="button" class="delete-${kind}-btn" data-id="${row.id}">DEL</button></td></tr>`;
+}
+
+function fillSelect(select, allLabel, options) {
+  if (!select) return;
+  select.innerHTML = String(html`<option value="">${allLabel}</option>${options.map((o) => html`<option value="${o.value}">${o.label}</option>`)}`);
+  select.value = '';
+}
+
+function showOverlay(overlay, shown) {
+  if (overlay) overlay.hidden = !shown;
+}
+
+/**
+ * Wires the drawn register page and starts its first load.
+ * @param {object} config see the file comment
+ * @param {{schoolId: number, changed: () => void}} ctx
+ */
+export function attachRegister(config, ctx) {
+  const { ids, texts } = config;
+  const container = byId(ids.container);
+  const form = byId(ids.form);
+  const search = byId(ids.search);
+  const filterSelects = config.filters.map((f) => byId(f.id));
+  let table = null;
+  let pendingDelete = null;
+  config.list.rows = [];
+
+  const fieldsOf = () => config.fields.flat();
+
+  const register = {
+    async load() {
+      if (!container?.isConnected) return;
+      let rows;
+      try {
+        rows = await config.queries.load(ctx.schoolId);
+      } catch (error) {
+        if (container.isConnected) showLoadFailure(container, texts.loadError, error);
+        return;
+      }
+      if (!container.isConnected) return;
+      config.list.rows = rows;
+      config.filters.forEach((f, i) => fillSelect(filterSelects[i], f.allLabel, f.options(rows)));
+      if (rows.length === 0) {
+        table = null;
+        showListNote(container, texts.empty);
+        return;
+      }
+      table = drawChunkedTable(container, {
+        headers: config.headers,
+        rows,
+        rowMarkup: (row) => rowMarkup(config, row),
+        emptyText: texts.empty,
+      });
+      register.render();
+    },
+
+    render() {
+      if (!table || !container?.isConnected) return;
+      table.filter(config.passes(search?.value ?? '', filterSelects.map((s) => s?.value ?? '')));
+    },
+
+    openModal(id) {
+      form?.reset();
+      const hidden = byId(ids.hiddenId);
+      if (hidden) hidden.value = '';
+      const row = id === undefined || id === null ? undefined : config.list.rows.find((r) => r.id === id);
+      const title = byId(ids.title);
+      if (row) {
+        if (title) title.textContent = texts.editTitle;
+        if (hidden) hidden.value = String(row.id);
+        for (const field of fieldsOf()) {
+          const element = byId(field.id);
+          if (element && field.column) element.value = row[field.column] ?? '';
+        }
+      } else if (title) {
+        title.textContent = texts.addTitle;
+      }
+      showOverlay(byId(ids.overlay), true);
+      byId(fieldsOf()[0]?.id)?.focus();
+    },
+
+    closeModal() {
+      showOverlay(byId(ids.overlay), false);
+    },
+
+    openDelete(id) {
+      pendingDelete = id;
+      showOverlay(byId(ids.confirm), true);
+    },
+
+    closeDelete() {
+      pendingDelete = null;
+      showOverlay(byId(ids.confirm), false);
+    },
+  };
+
+  async function save() {
+    const editedId = byId(ids.hiddenId)?.value ?? '';
+    const typed = {};
+    for (const field of fieldsOf()) typed[field.id] = byId(field.id)?.value ?? '';
+    const checked = config.values(typed);
+    if (checked.error) {
+      await showMessage(checked.error, 'error');
+      return;
+    }
+    try {
+      if (editedId !== '') await config.queries.edit(ctx.schoolId, Number(editedId), checked.values);
+      else await config.queries.add(ctx.schoolId, checked.values);
+    } catch (error) {
+      await showFailure(writeErrorPrefix, error);
+      return;
+    }
+    register.closeModal();
+    await register.load();
+    ctx.changed();
+    await showMessage(editedId !== '' ? texts.updated : texts.added, 'success');
+  }
+
+  async function confirmDelete() {
+    if (pendingDelete === null) return;
+    try {
+      await config.queries.remove(ctx.schoolId, pendingDelete);
+    } catch (error) {
+      await showFailure(writeErrorPrefix, error);
+      return;
+    }
+    register.closeDelete();
+    await register.load();
+    ctx.changed();
+    await showMessage(texts.deleted, 'success');
+  }
+
+  byId(ids.add)?.addEventListener('click', () => register.openModal());
+  byId(ids.cancel)?.addEventListener('click', () => register.closeModal());
+  search?.addEventListener('input', () => register.render());
+  for (const select of filterSelects) select?.addEventListener('change', () => register.render());
+  byId(ids.cancelDelete)?.addEventListener('click', () => register.closeDelete());
+  const confirmButton = byId(ids.confirmDelete);
+  confirmButton?.addEventListener('click', oneAtATime(confirmDelete, () => [confirmButton]));
+  guardSubmit(form, save);
+  container?.addEventListener('click', (event) => {
+    const button = event.target.closest?.('button[data-id]');
+    if (!button || !container.contains(button)) return;
+    const id = Number(button.dataset.id);
+    if (button.classList.contains(`edit-${config.rowKind}-btn`)) register.openModal(id);
+    else if (button.classList.contains(`delete-${config.rowKind}-btn`)) register.openDelete(id);
+  });
+
+  void register.load();
+  return register;
+}

@@ -1,0 +1,62 @@
+// The students register: a configuration of the shared register (app/register.js).
+import { attachRegister, genderOptions, orDash, registerPage, statusPill } from '../../app/register.js';
+import { classSectionText, studentFilter, studentFilterOptions, studentValues } from './model.js';
+import * as q from './queries.js';
+import { studentList } from './state.js';
+
+
+export const studentsRegister = {
+  page: 'students',
+  list: studentList,
+  ids: {
+    add: 'openAddStudent', search: 'studentSearch', container: 'studentListContainer',
+    overlay: 'studentModalOverlay', title: 'studentModalTitle', form: 'studentForm', hiddenId: 'studentId',
+    cancel: 'cancelStudentModal', confirm: 'deleteConfirmOverlay', cancelDelete: 'cancelDelete', confirmDelete: 'confirmDelete',
+  },
+  texts: {
+    caption: 'STUDENT_REGISTRY',
+    heading: 'Neural_Cohort',
+    line: 'Manage student records — add, edit, search, and organize by class and section.',
+    addLabel: '+ ADD STUDENT',
+    searchPlaceholder: 'Search by name or roll number...',
+    loading: 'Loading students...',
+    empty: 'No students found. Click "+ ADD STUDENT" to create one.',
+    loadError: 'Error loading students: ',
+    addTitle: 'ADD STUDENT',
+    editTitle: 'EDIT STUDENT',
+    confirmText: 'Are you sure you want to delete this student record? This action cannot be undone.',
+    added: 'Student added successfully.',
+    updated: 'Student record updated successfully.',
+    deleted: 'Student record deleted successfully.',
+  },
+  filters: [
+    { id: 'classFilter', allLabel: 'ALL CLASSES', options: (rows) => studentFilterOptions(rows).classes },
+    { id: 'sectionFilter', allLabel: 'ALL SECTIONS', options: (rows) => studentFilterOptions(rows).sections },
+  ],
+  passes: (search, [classFilter, sectionFilter]) => studentFilter({ search, classFilter, sectionFilter }),
+  fields: [
+    [{ label: 'FULL NAME *', id: 'fullName', kind: 'text', placeholder: 'Student full name', column: 'full_name' }],
+    [
+      { label: 'CLASS *', id: 'studentClass', kind: 'text', placeholder: 'e.g. 8', column: 'class' },
+      { label: 'SECTION', id: 'section', kind: 'text', placeholder: 'e.g. A', column: 'section' },
+      { label: 'ROLL NO.', id: 'rollNumber', kind: 'text', placeholder: 'e.g. 12', column: 'roll_number' },
+    ],
+    [
+      { label: 'GENDER', id: 'gender', kind: 'select', options: genderOptions, column: 'gender' },
+      { label: 'DATE OF BIRTH', id: 'dob', kind: 'date', column: 'date_of_birth' },
+    ],
+    [
+      { label: 'GUARDIAN NAME', id: 'guardianName', kind: 'text', placeholder: 'Parent/Guardian name', column: 'guardian_name' },
+      { label: 'GUARDIAN PHONE', id: 'guardianPhone', kind: 'text', placeholder: '98XXXXXXXX', column: 'guardian_phone' },
+    ],
+    [{ label: 'ADDRESS', id: 'address', kind: 'text', placeholder: 'Home address', column: 'address' }],
+  ],
+  values: (form) => studentValues(form),
+  headers: ['Name', 'Class / Section', 'Roll No.', 'Guardian Phone', 'Status', 'Actions'],
+  rowKind: 'student',
+  cells: (row) => [row.full_name, classSectionText(row), orDash(row.roll_number), orDash(row.guardian_phone), statusPill(row.status)],
+  queries: { load: q.loadStudents, add: q.addStudent, edit: q.editStudent, remove: q.removeStudent },
+};
+
+export const studentsPage = (modules) => registerPage(studentsRegister, modules);
+export const attachStudents = (ctx) => attachRegister(studentsRegister, ctx);

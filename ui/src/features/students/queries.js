@@ -1,0 +1,31 @@
+// The students register's SQL. Every write names the signed-in school, so an id forged in the
+// page for another school's row changes nothing.
+import { getDatabase } from '../../native/database.js';
+
+/** The school's students by class, section (missing first) and name. */
+export async function loadStudents(schoolId) {
+  const db = await getDatabase();
+  return db.select('SELECT * FROM students WHERE school_id = ? ORDER BY class, section, full_name', [schoolId]);
+}
+
+/** values: full name, class, section, roll number, gender, date of birth, guardian name, guardian phone, address. */
+export async function addStudent(schoolId, values) {
+  const db = await getDatabase();
+  return db.execute(
+    'INSERT INTO students (school_id, full_name, class, section, roll_number, gender, date_of_birth, guardian_name, guardian_phone, address) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)',
+    [schoolId, ...values],
+  );
+}
+
+export async function editStudent(schoolId, id, values) {
+  const db = await getDatabase();
+  return db.execute(
+    'UPDATE students SET full_name = ?, class = ?, section = ?, roll_number = ?, gender = ?, date_of_birth = ?, guardian_name = ?, guardian_phone = ?, address = ? WHERE id = ? AND school_id = ?',
+    [...values, id, schoolId],
+  );
+}
+
+export async function removeStudent(schoolId, id) {
+  const db = await getDatabase();
+  return db.execute('DELETE FROM students WHERE id = ? AND school_id = ?', [id, schoolId]);
+}

@@ -1,0 +1,54 @@
+// The faculty register: a configuration of the shared register (app/register.js).
+import { attachRegister, genderOptions, orDash, registerPage, statusPill } from '../../app/register.js';
+import { subjectOptions, teacherFilter, teacherValues } from './model.js';
+import * as q from './queries.js';
+import { facultyList } from './state.js';
+
+export const facultyRegister = {
+  page: 'teachers',
+  list: facultyList,
+  ids: {
+    add: 'openAddTeacher', search: 'teacherSearch', container: 'teacherListContainer',
+    overlay: 'teacherModalOverlay', title: 'teacherModalTitle', form: 'teacherForm', hiddenId: 'teacherId',
+    cancel: 'cancelTeacherModal', confirm: 'deleteConfirmOverlayTeacher', cancelDelete: 'cancelDeleteTeacher', confirmDelete: 'confirmDeleteTeacher',
+  },
+  texts: {
+    caption: 'FACULTY_REGISTRY',
+    heading: 'Expert_Nodes',
+    line: 'Manage teacher records — add, edit, search, and organize by subject.',
+    addLabel: '+ ADD TEACHER',
+    searchPlaceholder: 'Search by name or subject...',
+    loading: 'Loading teachers...',
+    empty: 'No teachers found. Click "+ ADD TEACHER" to create one.',
+    loadError: 'Error loading teachers: ',
+    addTitle: 'ADD TEACHER',
+    editTitle: 'EDIT TEACHER',
+    confirmText: 'Are you sure you want to delete this teacher record? This action cannot be undone.',
+    added: 'Teacher added successfully.',
+    updated: 'Teacher record updated successfully.',
+    deleted: 'Teacher record deleted successfully.',
+  },
+  filters: [{ id: 'subjectFilter', allLabel: 'ALL SUBJECTS', options: subjectOptions }],
+  passes: (search, [subjectFilter]) => teacherFilter({ search, subjectFilter }),
+  fields: [
+    [{ label: 'FULL NAME *', id: 'teacherFullName', kind: 'text', placeholder: 'Teacher full name', column: 'full_name' }],
+    [
+      { label: 'SUBJECT', id: 'teacherSubject', kind: 'text', placeholder: 'e.g. Mathematics', column: 'subject' },
+      { label: 'PHONE', id: 'teacherPhone', kind: 'text', placeholder: '98XXXXXXXX', column: 'phone' },
+      { label: 'EMAIL', id: 'teacherEmail', kind: 'text', placeholder: 'teacher@school.edu', column: 'email' },
+    ],
+    [
+      { label: 'GENDER', id: 'teacherGender', kind: 'select', options: genderOptions, column: 'gender' },
+      { label: 'QUALIFICATION', id: 'teacherQualification', kind: 'text', placeholder: 'e.g. B.Ed, M.Sc.', column: 'qualification' },
+    ],
+    [{ label: 'ADDRESS', id: 'teacherAddress', kind: 'text', placeholder: 'Home address', column: 'address' }],
+  ],
+  values: teacherValues,
+  headers: ['Name', 'Subject', 'Phone', 'Email', 'Status', 'Actions'],
+  rowKind: 'teacher',
+  cells: (row) => [row.full_name, orDash(row.subject), orDash(row.phone), orDash(row.email), statusPill(row.status)],
+  queries: { load: q.loadTeachers, add: q.addTeacher, edit: q.editTeacher, remove: q.removeTeacher },
+};
+
+export const facultyPage = (modules) => registerPage(facultyRegister, modules);
+export const attachFaculty = (ctx) => attachRegister(facultyRegister, ctx);

@@ -1,0 +1,30 @@
+// The faculty register's SQL. Every write names the signed-in school. Deleting a teacher who still
+// has class assignments fails on the foreign key; the page shows the database's text.
+import { getDatabase } from '../../native/database.js';
+
+export async function loadTeachers(schoolId) {
+  const db = await getDatabase();
+  return db.select('SELECT * FROM teachers WHERE school_id = ? ORDER BY full_name', [schoolId]);
+}
+
+/** values: full name, subject, phone, e-mail, gender, qualification, address. */
+export async function addTeacher(schoolId, values) {
+  const db = await getDatabase();
+  return db.execute(
+    'INSERT INTO teachers (school_id, full_name, subject, phone, email, gender, qualification, address) VALUES (?, ?, ?, ?, ?, ?, ?, ?)',
+    [schoolId, ...values],
+  );
+}
+
+export async function editTeacher(schoolId, id, values) {
+  const db = await getDatabase();
+  return db.execute(
+    'UPDATE teachers SET full_name = ?, subject = ?, phone = ?, email = ?, gender = ?, qualification = ?, address = ? WHERE id = ? AND school_id = ?',
+    [...values, id, schoolId],
+  );
+}
+
+export async function removeTeacher(schoolId, id) {
+  const db = await getDatabase();
+  return db.execute('DELETE FROM teachers WHERE id = ? AND school_id = ?', [id, schoolId]);
+}
