@@ -1,6 +1,7 @@
 // The list-with-modal register: one implementation behind the Students and Faculty pages, each a
 // configuration of ids, texts, fields, columns and queries. Other list pages reuse its parts
-// (formFields, the chunked table of chunkedTable.js, the guards of busy.js, failure.js).
+// (formFields, the chunked table of chunkedTable.js, rowActions.js, the guards of busy.js,
+// failure.js).
 //
 // API
 //   registerPage(config, modules) → html        the page: sidebar, header with the add button,
@@ -17,7 +18,7 @@
 //                                                redraws them.
 //   register.openModal(id?) / closeModal()       add mode (no id) or edit mode filled from the list.
 //   register.openDelete(id) / closeDelete()      the confirmation with its pending id.
-//   formFields(rows) → html                      form rows of labelled fields (see FieldSpec).
+//   formFields(rows) → html, fieldGroup(field)   form rows of labelled fields (see FieldSpec).
 //   statusPill(status), orDash(value), genderOptions   shared cells and options.
 //
 // Configuration (every text is the page's own, used as given):
@@ -46,6 +47,7 @@ import { drawChunkedTable } from './chunkedTable.js';
 import { showMessage } from './dialog.js';
 import { byId, html } from './dom.js';
 import { showFailure, showListNote, showLoadFailure } from './failure.js';
+import { rowActions } from './rowActions.js';
 import { renderSidebar } from './sidebar.js';
 
 export const writeErrorPrefix = 'ERROR DETAILS: ';
@@ -80,13 +82,14 @@ function fieldControl(field) {
   return html`<input type="${field.kind}" id="${field.id}" placeholder="${field.placeholder ?? ''}" autocomplete="${field.autocomplete ?? 'off'}">`;
 }
 
-/** Form rows of labelled fields: one `form-row` per row, one `field-group` per field. */
+/** One labelled field: `field-group` > `field-label` + `field-input-wrap` > the control. */
+export function fieldGroup(field) {
+  return html`<div class="field-group"><label class="field-label" for="${field.id}">${field.label}</label><div class="field-input-wrap">${fieldControl(field)}</div></div>`;
+}
+
+/** Form rows of labelled fields: one `form-row` per row of FieldSpecs. */
 export function formFields(rows) {
-  return rows.map(
-    (row) => html`<div class="form-row">${row.map(
-      (field) => html`<div class="field-group"><label class="field-label" for="${field.id}">${field.label}</label><div class="field-input-wrap">${fieldControl(field)}</div></div>`,
-    )}</div>`,
-  );
+  return rows.map((row) => html`<div class="form-row">${row.map(fieldGroup)}</div>`);
 }
 
 /** The register page's markup for the user's module list. */
@@ -272,12 +275,9 @@ export function attachRegister(config, ctx) {
   const confirmButton = byId(ids.confirmDelete);
   confirmButton?.addEventListener('click', oneAtATime(confirmDelete, () => [confirmButton]));
   guardSubmit(form, save);
-  container?.addEventListener('click', (event) => {
-    const button = event.target.closest?.('button[data-id]');
-    if (!button || !container.contains(button)) return;
-    const id = Number(button.dataset.id);
-    if (button.classList.contains(`edit-${config.rowKind}-btn`)) register.openModal(id);
-    else if (button.classList.contains(`delete-${config.rowKind}-btn`)) register.openDelete(id);
+  rowActions(container, {
+    [`edit-${config.rowKind}-btn`]: (id) => register.openModal(id),
+    [`delete-${config.rowKind}-btn`]: (id) => register.openDelete(id),
   });
 
   void register.load();

@@ -1,0 +1,66 @@
+// The console's SQL: staff sign-in accounts and teacher-class assignments. Every statement is
+// limited to the signed-in school, so an id forged in the page for another school changes nothing.
+import { getDatabase } from '../../native/database.js';
+
+export async function loadStaff(schoolId) {
+  const db = await getDatabase();
+  return db.select('SELECT * FROM staff_users WHERE school_id = ? ORDER BY role, full_name', [schoolId]);
+}
+
+export async function removeStaff(schoolId, id) {
+  const db = await getDatabase();
+  return db.execute('DELETE FROM staff_users WHERE id = ? AND school_id = ?', [id, schoolId]);
+}
+
+/**
+ * Saves an existing account; the password hash changes only when a new one is given.
+ * @param {{fullName: string, username: string, role: string, permissions: string|null, status: string}} account
+ * @param {string|null} hash
+ */
+export async function editStaff(schoolId, id, account, hash) {
+  const db = await getDatabase();
+  const { fullName, username, role, permissions, status } = account;
+  if (hash !== null) {
+    return db.execute(
+      'UPDATE staff_users SET full_name=?, username=?, role=?, password_hash=?, permissions_json=?, status=? WHERE id=? AND school_id=?',
+      [fullName, username, role, hash, permissions, status, id, schoolId],
+    );
+  }
+  return db.execute(
+    'UPDATE staff_users SET full_name=?, username=?, role=?, permissions_json=?, status=? WHERE id=? AND school_id=?',
+    [fullName, username, role, permissions, status, id, schoolId],
+  );
+}
+
+export async function addStaff(schoolId, account, hash) {
+  const db = await getDatabase();
+  const { fullName, username, role, permissions, status } = account;
+  return db.execute(
+    'INSERT INTO staff_users (school_id, username, password_hash, role, full_name, permissions_json, status) VALUES (?, ?, ?, ?, ?, ?, ?)',
+    [schoolId, username, hash, role, fullName, permissions, status],
+  );
+}
+
+export async function activeTeachers(schoolId) {
+  const db = await getDatabase();
+  return db.select("SELECT id, full_name, subject FROM teachers WHERE school_id=? AND status='active' ORDER BY full_name", [schoolId]);
+}
+
+export async function loadAssignments(schoolId) {
+  const db = await getDatabase();
+  return db.select(
+    'SELECT a.*, t.full_name as teacher_name FROM teacher_class_assignments a JOIN teachers t ON t.id = a.teacher_id WHERE a.school_id=? ORDER BY a.class_label, t.full_name',
+    [schoolId],
+  );
+}
+
+export async function removeAssignment(schoolId, id) {
+  const db = await getDatabase();
+  return db.execute('DELETE FROM teacher_class_assignments WHERE id=? AND school_id=?', [id, schoolId]);
+}
+
+/** values: teacher id, class, section, subject. */
+export async function addAssignment(schoolId, values) {
+  const db = await getDatabase();
+  return db.execute('INSERT INTO teacher_class_assignments (school_id, teacher_id, class_label, section, subject) VALUES (?,?,?,?,?)', [schoolId, ...values]);
+}
