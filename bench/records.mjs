@@ -1,0 +1,114 @@
+// Students and faculty pages of a generated school, timed in headless Chromium on tessary-harness:
+// opening the page until its rows are laid out and painted, one search keystroke until the next
+// frame, and a save until its success message (statement, reload of every row, redraw). Prints
+// median and worst of several runs. Run through bench/records.sh.
+import { App } from '../ui/tests/e2e/fixture.js';
+import { closeMessages, registerSchool, signIn, sqlText } from '../ui/tests/e2e/signin-support.js';
+import { recordsSql } from './records_data.mjs';
+
+const counts = { students: Number(process.env.STUDENTS ?? 5000), teachers: Number(process.env.TEACHERS ?? 300) };
+const runs = Number(process.env.RUNS ?? 7);
+
+const ms = (value) => `${value.toFixed(1)} ms`;
+function summary(label, samples) {
+  const sorted = [...samples].sort((a, b) => a - b);
+  console.log(`${label.padEnd(44)} median ${ms(sorted[Math.floor(sorted.length / 2)]).padStart(10)}   worst ${ms(sorted.at(-1)).padStart(10)}   (n=${sorted.length})`);
+}
+
+/** In the page: clicks the element and resolves once `ready()` holds and one frame has painted. */
+function timedClick(page, selector, readyCheck) {
+  return page.evaluate(
+    ({ selector, readyCheck }) =>
+      new Promise((resolve) => {
+        const ready = new Function(`return (${readyCheck})`)();
+        const start = performance.now();
+        document.querySelector(selector).click();
+        const poll = () => {
+          if (ready()) requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
+          else requestAnimationFrame(poll);
+        };
+        poll();
+      }),
+    { selector, readyCheck },
+  );
+}
+
+/** In the page: types the text into the search field (one input event) and times it to the next painted frame. */
+function timedSearch(page, id, text) {
+  return page.evaluate(
+    ({ id, text }) =>
+      new Promise((resolve) => {
+        const field = document.getElementById(id);
+        const start = performance.now();
+        field.value = text;
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+        const handled = performance.now() - start;
+        requestAnimationFrame(() => setTimeout(() => resolve({ handled, painted: performance.now() - start }), 0));
+      }),
+    { id, text },
+  );
+}
+
+const listShown = (container) => `() => { const c = document.getElementById('${container}'); return !!c && !!c.querySelector('.list-chunk tr') && c.querySelector('.list-chunk tr').getBoundingClientRect().height > 0; }`;
+const dialogShown = `() => !!document.querySelector('body > .tessary-modal-overlay')`;
+
+const app = new App();
+try {
+  await app.start();
+  const code = await registerSchool(app.page, { username: 'benchadmin' });
+  const [{ id: schoolId }] = app.db(`SELECT id FROM schools WHERE school_code = ${sqlText(code)};`);
+  app.db(recordsSql(schoolId, counts));
+  await signIn(app.page, { code, username: 'benchadmin' });
+  const page = app.page;
+  console.log(`records: ${counts.students} students, ${counts.teachers} teachers, ${runs} runs each`);
+
+  for (const [nav, container, label] of [['navStudents', 'studentListContainer', 'students'], ['navFaculty', 'teacherListContainer', 'faculty']]) {
+    const loads = [];
+    for (let i = 0; i < runs; i += 1) {
+      await page.click('#navDashboard');
+      await page.waitForSelector('.dash-grid');
+      loads.push(await timedClick(page, `#${nav}`, listShown(container)));
+    }
+    summary(`${label}: open page → rows painted`, loads);
+  }
+
+  await page.click('#navStudents');
+  await page.waitForFunction(new Function(`return (${listShown('studentListContainer')})()`));
+  const handled = [];
+  const painted = [];
+  for (let i = 0; i < runs; i += 1) {
+    for (const text of ['a', 'as', 'ash', 'asha', '1', '12', '123', 'zzz', '']) {
+      const t = await timedSearch(page, 'studentSearch', text);
+      handled.push(t.handled);
+      painted.push(t.painted);
+    }
+  }
+  summary('students: search keystroke, handler', handled);
+  summary('students: search keystroke → next frame', painted);
+
+  const classFilter = [];
+  for (let i = 0; i < runs; i += 1) {
+    const t = await page.evaluate(() => {
+      const select = document.getElementById('classFilter');
+      const start = performance.now();
+      select.value = select.options[1 + (Math.floor(Math.random() * (select.options.length - 1)))].value;
+      select.dispatchEvent(new Event('change'));
+      select.value = '';
+      select.dispatchEvent(new Event('change'));
+      return performance.now() - start;
+    });
+    classFilter.push(t);
+  }
+  summary('students: class filter on and off, handlers', classFilter);
+
+  const saves = [];
+  for (let i = 0; i < runs; i += 1) {
+    await page.click('.edit-student-btn');
+    await page.fill('#address', `Bench street ${i}`);
+    saves.push(await timedClick(page, '#studentForm button[type="submit"]', dialogShown));
+    await closeMessages(page);
+  }
+  summary('students: save an edit → reloaded, message', saves);
+} finally {
+  await app.stop();
+}
