@@ -48,7 +48,7 @@ import { showMessage } from './dialog.js';
 import { byId, html } from './dom.js';
 import { showFailure, showListNote, showLoadFailure } from './failure.js';
 import { rowActions } from './rowActions.js';
-import { renderSidebar } from './sidebar.js';
+import { modulePageFrame } from './frame.js';
 
 export const writeErrorPrefix = 'ERROR DETAILS: ';
 
@@ -95,8 +95,7 @@ export function formFields(rows) {
 /** The register page's markup for the user's module list. */
 export function registerPage(config, modules) {
   const { ids, texts } = config;
-  return html`<div class="dash-shell">${renderSidebar(config.page, modules)}<main class="dash-main">
-  <div class="dash-header">
+  return modulePageFrame(config.page, modules, html`<div class="dash-header">
     <div><div class="label-caps">${texts.caption}</div><h2>${texts.heading}</h2><p>${texts.line}</p></div>
     <button type="button" id="${ids.add}" class="btn-primary header-action">${texts.addLabel}</button>
   </div>
@@ -127,8 +126,7 @@ export function registerPage(config, modules) {
         <button type="button" id="${ids.confirmDelete}" class="btn-primary btn-danger">DELETE</button>
       </div>
     </div>
-  </div>
-</main></div>`;
+  </div>`);
 }
 
 /** One table row: the configured cells, then EDIT and DEL carrying the row's id. */

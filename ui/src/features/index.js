@@ -21,7 +21,9 @@
 import dashboard from './dashboard/index.js';
 import registration from './registration/index.js';
 import signIn from './sign-in/index.js';
-import { principal, students, teachers } from './records/index.js';
+import students from './students/index.js';
+import teachers from './teachers/index.js';
+import principal from './principal/index.js';
 import schedule from './schedule/index.js';
 import simulations from './simulations/index.js';
 import teacherHq from './teacher-hq/index.js';

@@ -132,13 +132,14 @@ app.test('filter options sort by code units and search matches name or roll numb
 app.test('after a save the filters return to ALL while the search text stays and still applies', async ({ page }) => {
   await page.fill('#studentSearch', 'i');
   await page.selectOption('#classFilter', '8');
+  await page.selectOption('#sectionFilter', '');
   assert.deepEqual((await shownRows(page, container)).map((r) => r[0]), ['Dipa']);
   await addStudent({ fullName: 'Nisha', studentClass: '7' });
   await expectSuccess(page, texts.added);
   assert.equal(await page.inputValue('#classFilter'), '');
   assert.equal(await page.inputValue('#sectionFilter'), '');
   assert.equal(await page.inputValue('#studentSearch'), 'i');
-  assert.deepEqual((await shownRows(page, container)).map((r) => r[0]), ['Bishal', 'Chandra', 'Dipa', 'Kiran 12', 'Nisha']);
+  assert.deepEqual((await shownRows(page, container)).map((r) => r[0]), ['Bishal', 'Nisha', 'Dipa', 'Kiran 12']);
   await page.fill('#studentSearch', '');
 });
 

@@ -46,8 +46,11 @@ test('routes come from the features, in the features\' order; no route is declar
       ['login', 'function', { signedOut: true, syncsOnChange: false }],
       ['register_school', 'function', { signedOut: true, syncsOnChange: false }],
       ['dashboard', 'function', { signedOut: false, syncsOnChange: false }],
+      ['students', 'function', { signedOut: false, syncsOnChange: true }],
+      ['teachers', 'function', { signedOut: false, syncsOnChange: true }],
       ['schedule', 'function', { signedOut: false, syncsOnChange: true }],
       ...['simulations', 'sim_science', 'sim_circulation', 'sim_maths', 'sim_english'].map((route) => [route, 'function', { signedOut: false, syncsOnChange: false }]),
+      ['principal', 'function', { signedOut: false, syncsOnChange: true }],
       ['accountancy', 'function', { signedOut: false, syncsOnChange: true }],
     ],
   );

@@ -6,11 +6,11 @@
 import { guardSubmit } from '../../app/busy.js';
 import { showMessage } from '../../app/dialog.js';
 import { byId, html } from '../../app/dom.js';
+import { modulePageFrame } from '../../app/frame.js';
 import { fieldGroup, formFields, orDash } from '../../app/register.js';
 import { rowActions } from '../../app/rowActions.js';
 import { showFailure, showListNote, showLoadFailure } from '../../app/failure.js';
-import { moduleIds, moduleLabels, roleDefaultModules, roleLabel, parsePermissions, staffRoles } from '../../app/modules.js';
-import { renderSidebar } from '../../app/sidebar.js';
+import { moduleIds, moduleLabels, parsePermissions, roleDefaultModules, roleLabel, staffRoles } from '../../app/modules.js';
 import { hashPassword } from '../../native/commands.js';
 import {
   accessText, assignmentValues, grantsToStore, roleTicks, staffFailureMessage, staffFormCheck, staffStatusPill, teacherOptionLabel,
@@ -28,8 +28,7 @@ const assignFields = [
 
 /** The console's markup for the user's module list. */
 export function principalPage(modules) {
-  return html`<div class="dash-shell">${renderSidebar('principal', modules)}<main class="dash-main">
-  <div class="dash-header">
+  return modulePageFrame('principal', modules, html`<div class="dash-header">
     <div><div class="label-caps">PRINCIPAL_CONSOLE</div><h2>Access &amp; Staff Control</h2><p>Create staff logins and grant which modules each person can open.</p></div>
     <button type="button" id="openAddStaff" class="btn-primary header-action">+ ADD STAFF</button>
   </div>
@@ -76,8 +75,7 @@ export function principalPage(modules) {
         </div>
       </form>
     </div>
-  </div>
-</main></div>`;
+  </div>`);
 }
 
 function staffTable(rows) {
@@ -277,3 +275,6 @@ export function attachPrincipal(ctx) {
   rowActions(assignContainer, { 'del-ta-btn': removeAssignment });
   void loadClassAssignments();
 }
+
+export const template = (data, ctx) => principalPage(ctx.modules);
+export const attach = (root, data, ctx) => attachPrincipal(ctx);

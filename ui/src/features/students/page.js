@@ -60,3 +60,6 @@ export const studentsRegister = {
 
 export const studentsPage = (modules) => registerPage(studentsRegister, modules);
 export const attachStudents = (ctx) => attachRegister(studentsRegister, ctx);
+
+export const template = (data, ctx) => studentsPage(ctx.modules);
+export const attach = (root, data, ctx) => attachStudents(ctx);

@@ -52,3 +52,6 @@ export const facultyRegister = {
 
 export const facultyPage = (modules) => registerPage(facultyRegister, modules);
 export const attachFaculty = (ctx) => attachRegister(facultyRegister, ctx);
+
+export const template = (data, ctx) => facultyPage(ctx.modules);
+export const attach = (root, data, ctx) => attachFaculty(ctx);

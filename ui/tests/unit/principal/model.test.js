@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { moduleIds, roleDefaultModules } from '../../../src/modules/registry.js';
+import { moduleIds, roleDefaultModules } from '../../../src/app/modules.js';
 import {
   accessText, assignmentValues, grantsToStore, roleTicks, staffFailureMessage, staffFormCheck, staffStatusPill, teacherOptionLabel,
 } from '../../../src/features/principal/model.js';
