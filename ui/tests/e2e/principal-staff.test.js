@@ -49,6 +49,8 @@ app.test('an untouched new account is a Principal on role defaults; it signs in 
   assert.equal(await listNote(page, container), 'No staff yet. Add a Principal first, then teachers and ops roles.');
 
   await openAdd(page);
+  // The console's own sheet outranks the shared one: its modal is the wider one.
+  assert.equal(await page.evaluate(() => getComputedStyle(document.querySelector('#staffModalOverlay .tessary-modal-box')).maxWidth), '560px');
   assert.equal(await page.textContent('#staffPasswordLabel'), 'PASSWORD *');
   assert.deepEqual(await ticked(page), []);
   app.db(`DELETE FROM cloud_sync_queue WHERE school_id = ${school.schoolId};`);
