@@ -48,13 +48,25 @@ export function searchKey(text) {
   return String(text ?? '').trim().toLowerCase();
 }
 
+// Lower-cased search texts per row and column list, computed once per loaded row instead of at
+// every keystroke (a keystroke then costs one `includes` per field of 5,000 rows).
+const loweredTexts = new WeakMap();
+
 /**
- * Whether the lower-cased search key occurs in any of the values (null counting as empty text).
- * An empty key matches every row.
+ * A search over the row's columns: whether the lower-cased key occurs in any of them (null as
+ * empty text). The rows must not change after loading; the pages replace them on every load.
+ * @param {string} key from `searchKey`
+ * @param {object} row
+ * @param {string[]} columns
  */
-export function matchesSearch(key, values) {
+export function rowMatchesSearch(key, row, columns) {
   if (key === '') return true;
-  return values.some((value) => String(value ?? '').toLowerCase().includes(key));
+  let byColumns = loweredTexts.get(row);
+  if (!byColumns) loweredTexts.set(row, (byColumns = new Map()));
+  const id = columns.join('\u0000');
+  let texts = byColumns.get(id);
+  if (!texts) byColumns.set(id, (texts = columns.map((column) => String(row[column] ?? '').toLowerCase())));
+  return texts.some((text) => text.includes(key));
 }
 
 /** Whether an exact filter passes the value: an empty filter passes everything, case included otherwise. */

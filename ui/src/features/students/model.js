@@ -1,9 +1,11 @@
 // The students register's rules: which rows a search and the filters let through, the filter
 // options, the Class / Section cell and the form's values as stored.
 
-import { choiceOrNull, distinctSorted, matchesSearch, optionalText, passesFilter, requiredText, searchKey } from '../../app/registerRules.js';
+import { choiceOrNull, distinctSorted, rowMatchesSearch, optionalText, passesFilter, requiredText, searchKey } from '../../app/registerRules.js';
 
 export const requiredMessage = 'Full Name and Class are required fields.';
+
+const searchColumns = ['full_name', 'roll_number'];
 
 /**
  * The test a row must pass: the search (name or roll number, case ignored) and the exact class and
@@ -14,7 +16,7 @@ export const requiredMessage = 'Full Name and Class are required fields.';
 export function studentFilter({ search, classFilter, sectionFilter }) {
   const key = searchKey(search);
   return (row) =>
-    matchesSearch(key, [row.full_name, row.roll_number]) &&
+    rowMatchesSearch(key, row, searchColumns) &&
     passesFilter(classFilter, row.class) &&
     passesFilter(sectionFilter, row.section);
 }

@@ -1,9 +1,11 @@
 // The faculty register's rules: the search over name and subject, the subject filter and its
 // options, and the form's values as stored.
 
-import { choiceOrNull, distinctSorted, matchesSearch, optionalText, passesFilter, requiredText, searchKey } from '../../app/registerRules.js';
+import { choiceOrNull, distinctSorted, rowMatchesSearch, optionalText, passesFilter, requiredText, searchKey } from '../../app/registerRules.js';
 
 export const requiredMessage = 'Full Name is a required field.';
+
+const searchColumns = ['full_name', 'subject'];
 
 /**
  * The test a row must pass: the search (name or subject, case ignored) and the exact subject filter.
@@ -12,7 +14,7 @@ export const requiredMessage = 'Full Name is a required field.';
  */
 export function teacherFilter({ search, subjectFilter }) {
   const key = searchKey(search);
-  return (row) => matchesSearch(key, [row.full_name, row.subject]) && passesFilter(subjectFilter, row.subject);
+  return (row) => rowMatchesSearch(key, row, searchColumns) && passesFilter(subjectFilter, row.subject);
 }
 
 /** The options after "ALL SUBJECTS": value and label are the subject itself, in code-unit order. */

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { choiceOrNull, distinctSorted, errorJson, matchesSearch, optionalText, passesFilter, searchKey } from '../../../src/app/registerRules.js';
+import { choiceOrNull, distinctSorted, errorJson, optionalText, passesFilter, rowMatchesSearch, searchKey } from '../../../src/app/registerRules.js';
 
 test('optional fields are trimmed and stored as null when empty', () => {
   for (const [input, stored] of [
@@ -33,8 +33,12 @@ test('search ignores case and surrounding spaces and treats null as empty text',
     ['math', ['Sita', 'Mathematics'], true],
     ['null', ['Sita', null], false],
   ];
-  for (const [typed, values, expected] of table) {
-    assert.equal(matchesSearch(searchKey(`  ${typed.toUpperCase()} `), values), expected, `${typed} in ${values}`);
+  for (const [typed, [name, other], expected] of table) {
+    const row = { name, other };
+    assert.equal(rowMatchesSearch(searchKey(`  ${typed.toUpperCase()} `), row, ['name', 'other']), expected, `${typed} in ${name}, ${other}`);
+    // Asked again (texts now cached) and over one column only.
+    assert.equal(rowMatchesSearch(searchKey(typed), row, ['name', 'other']), expected);
+    assert.equal(rowMatchesSearch(searchKey(typed), row, ['name']), typed === '' || String(name).toLowerCase().includes(typed));
   }
 });
 
