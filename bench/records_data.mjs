@@ -25,10 +25,12 @@ export function recordsSql(schoolId, { students = 5000, teachers = 300 } = {}) {
     const values = [schoolId, `Teacher ${nameOf(i)}`, i % 23 === 0 ? null : subjects[i % subjects.length], `97${String(20000000 + i).slice(0, 8)}`, `teacher${i}@school.example`, ['Female', 'Male'][i % 2], 'M.Ed.', 'Lalitpur'];
     teacherRows.push(`(${values.map(quote).join(', ')})`);
   }
-  return [
-    'BEGIN;',
-    `INSERT INTO students (school_id, full_name, class, section, roll_number, gender, date_of_birth, guardian_name, guardian_phone, address) VALUES\n${studentRows.join(',\n')};`,
-    `INSERT INTO teachers (school_id, full_name, subject, phone, email, gender, qualification, address) VALUES\n${teacherRows.join(',\n')};`,
-    'COMMIT;',
-  ].join('\n');
+  const inserts = [];
+  if (studentRows.length > 0) {
+    inserts.push(`INSERT INTO students (school_id, full_name, class, section, roll_number, gender, date_of_birth, guardian_name, guardian_phone, address) VALUES\n${studentRows.join(',\n')};`);
+  }
+  if (teacherRows.length > 0) {
+    inserts.push(`INSERT INTO teachers (school_id, full_name, subject, phone, email, gender, qualification, address) VALUES\n${teacherRows.join(',\n')};`);
+  }
+  return ['BEGIN;', ...inserts, 'COMMIT;'].join('\n');
 }

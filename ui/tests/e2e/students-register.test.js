@@ -2,6 +2,7 @@
 // deleting pupils, the refusals, bad input shown as typed, and writes that stay in their school.
 import assert from 'node:assert/strict';
 
+import { recordsSql } from '../../../bench/records_data.mjs';
 import { useApp } from './fixture.js';
 import {
   expectMessage, expectNoDialog, expectSuccess, fillFields, listNote, modalShown, otherSchool, schoolAt,
@@ -199,5 +200,49 @@ app.test("an id forged in the page for another school's student changes nothing"
 
   assert.deepEqual(app.db(`SELECT full_name FROM students WHERE id = ${foreign.id};`), [{ full_name: 'Not Yours' }]);
   assert.equal(studentRows().filter((r) => r.full_name === 'Hijacked').length, 0);
+  assert.deepEqual(pageErrors, []);
+});
+
+app.test('a long list is drawn as it scrolls; search and filters reach rows not drawn yet', async ({ page }) => {
+  app.db(`DELETE FROM students WHERE school_id = ${school.schoolId};`);
+  app.db(recordsSql(school.schoolId, { students: 450, teachers: 0 }));
+  await reopen();
+  const inLoadOrder = app.db(`SELECT full_name, class, roll_number FROM students WHERE school_id = ${school.schoolId} ORDER BY class, section, full_name;`);
+  const shownNames = async () => (await shownRows(page, container)).map((r) => r[0]);
+  const waitForShown = (names) =>
+    page.waitForFunction(
+      ({ id, expected }) => {
+        const rows = [...document.querySelectorAll(`#${id} tbody tr`)].filter((tr) => !tr.closest('[hidden]'));
+        return JSON.stringify(rows.map((tr) => tr.cells[0].textContent)) === JSON.stringify(expected);
+      },
+      { id: container, expected: names },
+    );
+
+  const searched = inLoadOrder.filter((r) => r.full_name.includes('449') || r.roll_number.includes('449')).map((r) => r.full_name);
+  assert.ok(searched.length >= 1);
+  await page.fill('#studentSearch', '449');
+  await waitForShown(searched);
+
+  await page.fill('#studentSearch', '');
+  await page.selectOption('#classFilter', '9');
+  await waitForShown(inLoadOrder.filter((r) => r.class === '9').map((r) => r.full_name));
+
+  await page.selectOption('#classFilter', '');
+  const last = inLoadOrder.at(-1).full_name;
+  await page.evaluate(() => document.querySelector('.dash-main').scrollTo(0, 1e9));
+  await page.waitForFunction(
+    ({ id, name }) => [...document.querySelectorAll(`#${id} tbody tr`)].some((tr) => tr.cells[0].textContent === name),
+    { id: container, name: last },
+  );
+  // Scrolling through the whole list, as a user would, draws every row, in load order.
+  await page.evaluate(() => document.querySelector('.dash-main').scrollTo(0, 0));
+  await page.evaluate(async () => {
+    const main = document.querySelector('.dash-main');
+    for (let y = 0; y <= main.scrollHeight; y += main.clientHeight / 2) {
+      main.scrollTo(0, y);
+      await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+    }
+  });
+  assert.deepEqual(await shownNames(), inLoadOrder.map((r) => r.full_name));
   assert.deepEqual(pageErrors, []);
 });
