@@ -56,12 +56,7 @@ async function screenshot(name) {
 }
 
 before(async () => {
-  try {
-    driver = await Driver.start({ env: { ...process.env, TESSARY_AUTOMATION: '1' }, log: (s) => driverLog.push(s) });
-  } catch (error) {
-    if (error instanceof EnvironmentError) error.message = `environment, not the program: ${error.message}`;
-    throw error;
-  }
+  driver = await Driver.forProgram((s) => driverLog.push(s));
   session = await driver.session(binary);
   await session.setScriptTimeout(15000);
 });

@@ -2,7 +2,7 @@
 // catalogue, the lab. Shared by the desktop test and the lab's frame-rate benchmark.
 import assert from 'node:assert/strict';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { Driver, EnvironmentError } from './webdriver_client.mjs';
+import { Driver } from './webdriver_client.mjs';
 
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 const page = 'tessary://localhost/index.html';
@@ -18,13 +18,7 @@ export async function until(what, check, seconds = 30) {
 
 /** The program under WebKitWebDriver, with helpers for the page. */
 export async function startProgram(binary, log) {
-  let driver;
-  try {
-    driver = await Driver.start({ env: { ...process.env, TESSARY_AUTOMATION: '1' }, log });
-  } catch (error) {
-    if (error instanceof EnvironmentError) error.message = `environment, not the program: ${error.message}`;
-    throw error;
-  }
+  const driver = await Driver.forProgram(log);
   const session = await driver.session(binary);
   await session.setScriptTimeout(60000);
   const element = async (css) => (await session.call('POST', '/element', { using: 'css selector', value: css }))[ELEMENT];

@@ -96,12 +96,7 @@ async function waitForThePagesLoad() {
 }
 
 before(async () => {
-  try {
-    driver = await Driver.start({ env: { ...process.env, TESSARY_AUTOMATION: '1' }, log: (s) => driverLog.push(s) });
-  } catch (error) {
-    if (error instanceof EnvironmentError) error.message = `environment, not the program: ${error.message}`;
-    throw error;
-  }
+  driver = await Driver.forProgram((s) => driverLog.push(s));
 });
 
 after(async () => {

@@ -81,12 +81,7 @@ const backupFiles = () => {
 };
 
 before(async () => {
-  try {
-    driver = await Driver.start({ env: { ...process.env, TESSARY_AUTOMATION: '1' }, log: (s) => driverLog.push(s) });
-  } catch (error) {
-    if (error instanceof EnvironmentError) error.message = `environment, not the program: ${error.message}`;
-    throw error;
-  }
+  driver = await Driver.forProgram((s) => driverLog.push(s));
   try {
     session = await driver.session(binary);
   } catch (error) {

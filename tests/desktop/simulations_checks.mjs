@@ -19,12 +19,7 @@ let session;
 let ui;
 
 before(async () => {
-  try {
-    driver = await Driver.start({ env: { ...process.env, TESSARY_AUTOMATION: '1' }, log: (s) => driverLog.push(s) });
-  } catch (error) {
-    if (error instanceof EnvironmentError) error.message = `environment, not the program: ${error.message}`;
-    throw error;
-  }
+  driver = await Driver.forProgram((s) => driverLog.push(s));
   session = await driver.session(binary);
   await session.setScriptTimeout(20000);
   ui = steps(session);

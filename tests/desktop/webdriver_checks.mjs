@@ -6,7 +6,7 @@ import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { Driver, EnvironmentError, freePort } from './webdriver_client.mjs';
+import { Driver, freePort } from './webdriver_client.mjs';
 
 const binary = process.env.TESSARY_BIN;
 const outputDir = process.env.TESSARY_DESKTOP_OUTPUT;
@@ -26,12 +26,7 @@ async function until(what, check, seconds = 10) {
 }
 
 before(async () => {
-  try {
-    driver = await Driver.start({ env: { ...process.env, TESSARY_AUTOMATION: '1' }, log: (s) => driverLog.push(s) });
-  } catch (error) {
-    if (error instanceof EnvironmentError) error.message = `environment, not the program: ${error.message}`;
-    throw error;
-  }
+  driver = await Driver.forProgram((s) => driverLog.push(s));
   try {
     session = await driver.session(binary);
   } catch (error) {

@@ -53,6 +53,19 @@ async function request(base, method, path, body, timeoutMs = 60000) {
 
 /** The WebKitWebDriver process, listening on a free port. */
 export class Driver {
+  /**
+   * WebKitWebDriver for the program, with automation switched on. A driver that cannot start
+   * throws an EnvironmentError whose text says the fault is the machine's, not the program's.
+   */
+  static async forProgram(log = () => {}) {
+    try {
+      return await Driver.start({ env: { ...process.env, TESSARY_AUTOMATION: '1' }, log });
+    } catch (error) {
+      if (error instanceof EnvironmentError) error.message = `environment, not the program: ${error.message}`;
+      throw error;
+    }
+  }
+
   static async start({ env, log = () => {} }) {
     const port = await freePort();
     const child = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'pipe', 'pipe'] });
