@@ -5,4 +5,5 @@ export default {
   icon: '🚪',
   navId: 'navGate',
   card: { id: 'gate', code: 'MOD_07', subtitle: 'Visitor / student in-out log' },
+  routes: { gate: () => import('./page.js') },
 };

@@ -1,0 +1,197 @@
+// The operations desks (gate, library, canteen, transport) share one page pattern, built here once:
+// the frame with its header buttons, one or two list containers, the page's dialogs, one guarded
+// list load with its error block, tables and notes, row buttons and the write-failure message.
+// Every text goes into markup through the `html` tag; every list is drawn as text.
+//
+//   const desk = operationsDesk({ page, caption, heading, line, buttons, lists, dialogs });
+//   desk.markup(modules)                         → the page's markup
+//   const ops = desk.attach({ load, show })      wires CANCEL buttons and answers the controller:
+//     ops.reload()          runs load() (the page's SELECTs, in order) and hands the results to
+//                           show(results, containers); answers the results, or null when the page
+//                           is gone or the load failed (the error then stands in the first list)
+//     ops.open(overlayId) / ops.close(overlayId)
+//     ops.onSubmit(formId, handler)   one submission at a time, SAVE disabled meanwhile
+//     ops.onClick(buttonId, handler)  one run at a time
+//     ops.rowButtons(containerId, { 'return-btn': (id) => … })
+//     ops.failed(error)     "ERROR: " + the error as JSON, kind error
+//
+// Schema of a dialog: { overlay, title, width (px), form, cancel, submitLabel, rows: FieldSpec[][] }.
+
+import { guardSubmit, oneAtATime } from './busy.js';
+import { drawChunkedTable } from './chunkedTable.js';
+import { byId, html } from './dom.js';
+import { showFailure, showListNote, showLoadFailure } from './failure.js';
+import { modulePageFrame } from './frame.js';
+import { rowActions } from './rowActions.js';
+
+export const writeFailurePrefix = 'ERROR: ';
+
+/**
+ * @typedef {object} FieldSpec
+ * @property {string} id
+ * @property {string} label
+ * @property {'text'|'number'|'select'|'date'} kind
+ * @property {string} [placeholder]
+ * @property {boolean} [required]
+ * @property {number} [min]
+ * @property {string|number} [step]
+ * @property {string|number} [value] the initial value
+ * @property {Array<{value: string, label: string}>} [options] a select's fixed options
+ */
+
+function fieldControl(field) {
+  if (field.kind === 'select') {
+    return html`<select id="${field.id}" class="student-filter-select ops-select">${(field.options ?? []).map(
+      (o) => html`<option value="${o.value}">${o.label}</option>`,
+    )}</select>`;
+  }
+  const number = field.kind === 'number';
+  return html`<div class="field-input-wrap"><input type="${field.kind}" id="${field.id}" autocomplete="off"${
+    field.placeholder === undefined ? '' : html` placeholder="${field.placeholder}"`
+  }${number ? html` min="${field.min}" step="${field.step ?? 1}"` : ''}${field.value === undefined ? '' : html` value="${field.value}"`}${
+    field.required ? html` required` : ''
+  }></div>`;
+}
+
+function fieldGroup(field) {
+  return html`<div class="field-group"><label class="field-label" for="${field.id}">${field.label}</label>${fieldControl(field)}</div>`;
+}
+
+function fieldRow(row) {
+  return row.length === 1 ? fieldGroup(row[0]) : html`<div class="ops-field-row">${row.map(fieldGroup)}</div>`;
+}
+
+function dialogMarkup(dialog) {
+  return html`<div id="${dialog.overlay}" class="tessary-modal-overlay page-modal" hidden>
+    <div class="tessary-modal-box ops-box" data-width="${dialog.width}">
+      <div class="tessary-modal-title">${dialog.title}</div>
+      <form id="${dialog.form}">
+        ${dialog.rows.map(fieldRow)}
+        <div class="modal-buttons">
+          <button type="button" id="${dialog.cancel}" class="btn-outline">CANCEL</button>
+          <button type="submit" class="btn-primary">${dialog.submitLabel}</button>
+        </div>
+      </form>
+    </div>
+  </div>`;
+}
+
+function listsMarkup(lists) {
+  if (lists.length === 1) {
+    const [list] = lists;
+    return html`<div id="${list.id}" class="student-table-wrap ops-list${list.roomy ? ' ops-list-roomy' : ''}"><p class="list-note">Loading...</p></div>`;
+  }
+  return html`<div class="os-two-col">${lists.map(
+    (list) => html`<div><div class="label-caps ops-list-caption">${list.caption}</div><div id="${list.id}" class="student-table-wrap ops-list"><p class="list-note">Loading...</p></div></div>`,
+  )}</div>`;
+}
+
+/**
+ * A desk's page and its wiring.
+ * @param {object} spec
+ * @param {string} spec.page the module id, whose sidebar link is marked active
+ * @param {string} spec.caption
+ * @param {string} spec.heading
+ * @param {string} spec.line
+ * @param {Array<{id: string, label: string}>} spec.buttons the header buttons, the main one first
+ * @param {Array<{id: string, caption?: string, roomy?: boolean}>} spec.lists one container, or two
+ *   under captions; `roomy` gives the notes of a single list more room
+ * @param {object[]} spec.dialogs
+ */
+export function operationsDesk(spec) {
+  return {
+    markup(modules) {
+      return modulePageFrame(spec.page, modules, html`<div class="dash-header">
+    <div><div class="label-caps">${spec.caption}</div><h2>${spec.heading}</h2><p>${spec.line}</p></div>
+    <div class="ops-actions">${spec.buttons.map(
+      (button, i) => html`<button type="button" id="${button.id}" class="${i === 0 ? 'btn-primary' : 'btn-outline'} ops-action">${button.label}</button>`,
+    )}</div>
+  </div>
+  ${listsMarkup(spec.lists)}
+  ${spec.dialogs.map(dialogMarkup)}`);
+    },
+
+    /**
+     * @param {{load: () => Promise<unknown[]>, show: (results: unknown[], containers: HTMLElement[]) => void}} page
+     */
+    attach({ load, show }) {
+      const containers = spec.lists.map((list) => byId(list.id));
+      const present = () => containers.every((container) => container?.isConnected);
+      let loads = 0;
+
+      for (const dialog of spec.dialogs) {
+        byId(dialog.cancel)?.addEventListener('click', () => setShown(dialog.overlay, false));
+      }
+
+      return {
+        async reload() {
+          if (!present()) return null;
+          const mine = ++loads;
+          let results;
+          try {
+            results = await load();
+          } catch (error) {
+            if (mine === loads && present()) showLoadFailure(containers[0], '', error);
+            return null;
+          }
+          // A load overtaken by a later one answers its caller but leaves the page to the later.
+          if (mine === loads && present()) show(results, containers);
+          return results;
+        },
+        open: (overlay) => setShown(overlay, true),
+        close: (overlay) => setShown(overlay, false),
+        onSubmit: (formId, handler) => guardSubmit(byId(formId), handler),
+        onClick(buttonId, handler) {
+          const button = byId(buttonId);
+          button?.addEventListener('click', oneAtATime(handler, () => [button]));
+        },
+        rowButtons: (containerId, actions) => rowActions(byId(containerId), actions),
+        failed: (error) => showFailure(writeFailurePrefix, error),
+      };
+    },
+  };
+}
+
+function setShown(overlayId, shown) {
+  const overlay = byId(overlayId);
+  if (overlay) overlay.hidden = !shown;
+}
+
+/**
+ * Draws rows into a desk's list container: the table under its header cells, or the dimmed note
+ * when there is no row. Long lists are drawn in chunks as the user scrolls.
+ * @param {HTMLElement} container
+ * @param {{headers: string[], rows: object[], rowMarkup: (row: object) => unknown, emptyText: string}} list
+ */
+export function drawDeskList(container, { headers, rows, rowMarkup, emptyText }) {
+  if (rows.length === 0) {
+    showListNote(container, emptyText);
+    return;
+  }
+  drawChunkedTable(container, { headers, rows, rowMarkup, emptyText });
+}
+
+/**
+ * Refills a dialog's select with one option per row, keeping the chosen value when it is still
+ * offered.
+ * @param {string} selectId
+ * @param {Array<{value: unknown, label: string}>} options
+ */
+export function fillSelect(selectId, options) {
+  const select = byId(selectId);
+  if (!select) return;
+  const chosen = select.value;
+  select.innerHTML = String(html`${options.map((o) => html`<option value="${o.value}">${o.label}</option>`)}`);
+  if (options.some((o) => String(o.value) === chosen)) select.value = chosen;
+}
+
+/** The row button of a desk list (`btn-outline` and its own class, the record's id in `data-id`). */
+export function rowButton(className, id, label, data = {}) {
+  const extra = Object.entries(data).map(([key, value]) => html` data-${key}="${value}"`);
+  return html`<td class="row-buttons"><button type="button" class="btn-outline ${className}" data-id="${id}"${extra}>${label}</button></td>`;
+}
+
+/** The value of the form field with the given id ("" when the page lacks it). */
+export function fieldValue(id) {
+  return byId(id)?.value ?? '';
+}
