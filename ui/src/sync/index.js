@@ -8,7 +8,8 @@
 //   pages:     scheduleSyncFor(context) after a change (a page's `ctx.changed()` does it)
 //   restore:   restoreSnapshot(envelope), restoreBackupText(encryptedText, passphrase),
 //              pullVault(schoolCode, passphrase) → "not_configured" | "restored" | "empty" | "error",
-//              openBackupText + restoreWithSafetyBackup for a file chosen by the user
+//              openBackupText + restoreInSlot for a file chosen by the user
+//   the cloud sync panel: syncNow, pullFromCloud, restoreInSlot (each in the school's run slot)
 //
 // Limits of the row format and its bookkeeping (each row is its own EncryptedText with its own
 // salt; a push re-sends every row with one fresh time):
@@ -21,7 +22,8 @@
 //   - the cloud project must not cap reads of tessary_sync_records, or a large pull is cut short.
 
 export { scheduleSync, scheduleSyncFor, startAutoSync, stopAutoSync, syncTickMs, syncDebounceMs } from './syncSchedule.js';
-export { runSync, runSyncNow, isBackupDue } from './syncRuns.js';
+export { runSync, runSyncNow, isBackupDue, inSyncSlot } from './syncRuns.js';
+export { syncNow, pullFromCloud, restoreInSlot } from './userRuns.js';
 export { runFullBackup } from './fullBackup.js';
 export {
   resolvePassphrase,

@@ -73,10 +73,10 @@ async function syncOnce(schoolId, schoolCode, { force = false, pullFirst = false
  */
 const flights = new Map();
 
-function startFlight(key, schoolId, schoolCode, options) {
+function startFlight(key, work) {
   const flight = { running: null, waiter: null };
   flights.set(key, flight);
-  flight.running = syncOnce(schoolId, schoolCode, options).finally(() => {
+  flight.running = work().finally(() => {
     if (flight.waiter) flight.waiter.start();
     else flights.delete(key);
   });
@@ -105,7 +105,7 @@ export function runSync(schoolId, schoolCode, options = {}) {
   const key = String(schoolId);
   const wanted = { force: options?.force === true, pullFirst: options?.pullFirst === true };
   const flight = flights.get(key);
-  if (!flight) return startFlight(key, schoolId, schoolCode, wanted);
+  if (!flight) return startFlight(key, () => syncOnce(schoolId, schoolCode, wanted));
   if (!wanted.force) return Promise.resolve('skipped');
   if (flight.waiter) {
     flight.waiter.schoolCode = schoolCode;
@@ -114,10 +114,30 @@ export function runSync(schoolId, schoolCode, options = {}) {
   }
   const waiter = { schoolCode, options: wanted, promise: null, start: null };
   waiter.promise = new Promise((resolve) => {
-    waiter.start = () => resolve(startFlight(key, schoolId, waiter.schoolCode, waiter.options));
+    waiter.start = () => resolve(startFlight(key, () => syncOnce(schoolId, waiter.schoolCode, waiter.options)));
   });
   flight.waiter = waiter;
   return waiter.promise;
+}
+
+/**
+ * Runs `work` in the school's run slot, as a forced run would: after the run in progress and the
+ * forced run waiting behind it, and while it runs, unforced runs answer "skipped" and forced runs
+ * wait for it. For the user's own actions (SYNC NOW, a pull, a restore), which must never write
+ * beside a scheduled run. Answers what `work` answers and rejects as it rejects.
+ * @template T
+ * @param {number} schoolId
+ * @param {() => Promise<T>} work
+ * @returns {Promise<T>}
+ */
+export async function inSyncSlot(schoolId, work) {
+  const key = String(schoolId);
+  for (let flight = flights.get(key); flight; flight = flights.get(key)) {
+    // Whatever it answers, the slot is free (or passed to its waiter) once it settles.
+    await flight.running.catch(() => {});
+    if (flight.waiter) await flight.waiter.promise.catch(() => {});
+  }
+  return startFlight(key, work);
 }
 
 /**

@@ -53,6 +53,7 @@ test('routes come from the features, in the features\' order; no route is declar
       ['principal', 'function', { signedOut: false, syncsOnChange: true }],
       ['gate', 'function', { signedOut: false, syncsOnChange: false }],
       ['accountancy', 'function', { signedOut: false, syncsOnChange: true }],
+      ['settings', 'function', { signedOut: false, syncsOnChange: false }],
     ],
   );
   // The route table keeps one page per route; a route declared by two features would vanish.

@@ -5,4 +5,5 @@ export default {
   icon: '⚙\u{FE0F}',
   navId: 'navSettings',
   card: { id: 'system_tune', code: 'MOD_14', subtitle: 'Logo & theme manager' },
+  routes: { settings: () => import('./page.js') },
 };

@@ -7,7 +7,7 @@ import { session } from '../../app/session.js';
 import { confirmAction, showMessage } from '../../app/dialog.js';
 import { byId } from '../../app/dom.js';
 import { errorText } from '../../native/errorText.js';
-import { minPassphraseLength, openBackupText, rememberPassphrase, restoreWithSafetyBackup } from '../../sync/index.js';
+import { minPassphraseLength, openBackupText, rememberPassphrase, restoreInSlot } from '../../sync/index.js';
 
 export const filePassphraseText = 'Enter the backup passphrase to decrypt and restore.';
 export const fileMissingText = 'Select a local backup file or paste a full path to a .tessary.bak file.';
@@ -44,9 +44,10 @@ export function readRestoreFileForm() {
  * Restores a backup file chosen in the panel: checks the passphrase (at least 6 characters, as
  * typed; no kept passphrase or configured key is used) and that a file or a path is given, asks
  * for confirmation, reads the file (a path wins over the list), writes a "-pre-restore" copy of
- * the school's current data, and restores. On success the passphrase is kept for the signed-in
- * school and the restored code is shown; a failure is shown after "Restore failed.". Answers
- * the restored envelope, or null when nothing was restored. Never rejects.
+ * the school's current data, and restores, never beside a sync run of that school. On success
+ * the passphrase is kept for the signed-in school and the restored code is shown; a failure is
+ * shown after "Restore failed.". Answers the restored envelope, or null when nothing was
+ * restored. Never rejects.
  * @param {RestoreFileForm} [form] the panel's fields when not given
  * @returns {Promise<import('../../sync/backupFormat.js').BackupEnvelope | null>}
  */
@@ -71,7 +72,7 @@ export async function restoreFromFile(form = readRestoreFileForm()) {
         ? await readBackupFileAtPath({ path })
         : await readCloudBackup({ filename });
     const envelope = await openBackupText(String(text).trim(), passphrase);
-    await restoreWithSafetyBackup(envelope, passphrase);
+    await restoreInSlot(envelope, passphrase);
     rememberPassphrase(session.schoolId, passphrase);
     void showMessage(fileRestoredText(envelope.school_code), 'success');
     return envelope;

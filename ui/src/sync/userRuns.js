@@ -1,0 +1,91 @@
+// The runs a user starts by hand from the cloud sync panel: sync now, pull from the cloud, and a
+// restore. Each takes the school's run slot, so none writes beside a scheduled run, and none
+// goes through the schedule, the enabled switch or the online probe.
+
+import { wrongPassphraseText } from './backupFormat.js';
+import { fullBackupRun } from './fullBackup.js';
+import { forgetPassphrase } from './passphraseCache.js';
+import { restoreWithSafetyBackup } from './restoreSafety.js';
+import { pullVaultWithReport } from './restoreVault.js';
+import { pullSyncRecordsWithReport } from './rowPull.js';
+import { inSyncSlot } from './syncRuns.js';
+
+/**
+ * @typedef {object} RunProgress what a long run reports while it works
+ * @property {'pull'|'backup'|'vault'} step pulling rows, backing up (snapshot, encryption,
+ *   upload, row push), or restoring the vault
+ * @property {number} [done] rows done, when the step counts them
+ * @property {number} [total] rows in all, when the step counts them
+ */
+
+/** Reports to `onProgress` when it is a function; a failing listener never stops a run. */
+function reporter(onProgress) {
+  return (progress) => {
+    if (typeof onProgress !== 'function') return;
+    try {
+      onProgress(progress);
+    } catch {
+      // The page's progress line is not worth a failed run.
+    }
+  };
+}
+
+/**
+ * Pulls the cloud's rows, then backs the school up whole (local file, sync-folder copy, vault,
+ * row push), in the school's run slot. A failure is not counted as a failed sync. When no pulled
+ * record opens with the passphrase, nothing is backed up or pushed (the school's other computers
+ * could not read it), the passphrase is forgotten and the run rejects with "Wrong passphrase or
+ * corrupt backup.". Rejects, too, with the failure that ends the backup (local write, copy).
+ * @param {number} schoolId
+ * @param {string} schoolCode
+ * @param {string} passphrase
+ * @param {string|null} syncFolder
+ * @param {{onProgress?: (progress: RunProgress) => void}} [options]
+ * @returns {Promise<import('./fullBackup.js').FullBackupResult>}
+ */
+export function syncNow(schoolId, schoolCode, passphrase, syncFolder, { onProgress } = {}) {
+  const report = reporter(onProgress);
+  return inSyncSlot(schoolId, async () => {
+    report({ step: 'pull' });
+    const pull = await pullSyncRecordsWithReport(schoolId, schoolCode, passphrase);
+    if (pull.wrongPassphrase) {
+      forgetPassphrase(schoolId);
+      throw new Error(wrongPassphraseText);
+    }
+    report({ step: 'backup' });
+    return (await fullBackupRun(schoolId, schoolCode, passphrase, syncFolder)).result;
+  });
+}
+
+/**
+ * Merges the cloud's rows into the school, then restores its vault backup (after a
+ * "-pre-restore" copy of the local data), in the school's run slot. Never rejects.
+ * @param {number} schoolId
+ * @param {string} schoolCode
+ * @param {string} passphrase
+ * @param {{onProgress?: (progress: RunProgress) => void}} [options]
+ * @returns {Promise<{rows: string, vault: string, vaultError: string|null}>} the rows' outcome
+ *   ("merged", "empty", "not_configured", "error"), the vault's ("restored", "empty",
+ *   "not_configured", "error") and what failed in the vault's
+ */
+export function pullFromCloud(schoolId, schoolCode, passphrase, { onProgress } = {}) {
+  const report = reporter(onProgress);
+  return inSyncSlot(schoolId, async () => {
+    report({ step: 'pull' });
+    const rows = await pullSyncRecordsWithReport(schoolId, schoolCode, passphrase);
+    report({ step: 'vault' });
+    const vault = await pullVaultWithReport(schoolCode, passphrase);
+    return { rows: rows.outcome, vault: vault.outcome, vaultError: vault.error };
+  });
+}
+
+/**
+ * Restores a backup envelope chosen by the user, after a "-pre-restore" copy of the school's
+ * current data, in the run slot of the school it restores. Rejects with the first failure
+ * (nothing restored).
+ * @param {import('./backupFormat.js').BackupEnvelope} envelope
+ * @param {string} passphrase
+ */
+export function restoreInSlot(envelope, passphrase) {
+  return inSyncSlot(Number(envelope?.school_id), () => restoreWithSafetyBackup(envelope, passphrase));
+}
