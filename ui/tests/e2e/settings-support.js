@@ -92,3 +92,45 @@ export function shownAccent(page) {
 export function statusLines(page) {
   return page.evaluate(() => document.getElementById('cloudSyncStatusLines').innerText.split('\n').filter(Boolean));
 }
+
+/**
+ * Starts recording what the panel shows while a run works: every text of the progress line and
+ * whether the run buttons were disabled meanwhile. `stop()` answers {texts, buttonsDisabled,
+ * hiddenAtEnd}.
+ */
+export async function watchProgress(page) {
+  await page.evaluate(() => {
+    const line = document.getElementById('cloudSyncProgress');
+    const seen = { texts: [], buttonsDisabled: true };
+    const look = () => {
+      if (line.hidden) return;
+      if (seen.texts.at(-1) !== line.textContent) seen.texts.push(line.textContent);
+      const buttons = ['backupNowBtn', 'pullCloudBackupBtn', 'restoreBackupBtn'].map((id) => document.getElementById(id));
+      seen.buttonsDisabled &&= buttons.every((button) => button.disabled);
+    };
+    const observer = new MutationObserver(look);
+    observer.observe(line, { attributes: true, childList: true, characterData: true, subtree: true });
+    window.__progress = { seen, observer, line };
+  });
+  return {
+    stop: () =>
+      page.evaluate(() => {
+        const { seen, observer, line } = window.__progress;
+        observer.disconnect();
+        return { ...seen, hiddenAtEnd: line.hidden };
+      }),
+  };
+}
+
+/** Fills the panel's fields by element id (a checkbox takes true or false). */
+export async function fillPanel(page, fields) {
+  for (const [id, value] of Object.entries(fields)) {
+    if (typeof value === 'boolean') await page.setChecked(`#${id}`, value);
+    else await page.fill(`#${id}`, value);
+  }
+}
+
+/** The local backup list's option values, after the empty one. */
+export function listedBackups(page) {
+  return page.evaluate(() => [...document.getElementById('cloudBackupFileSelect').options].slice(1).map((o) => o.value));
+}
