@@ -99,7 +99,9 @@ class NodeStandIn {
       error = "cannot start node";
       return std::nullopt;
     }
-    std::string line = read_line(from_child[0], std::chrono::seconds(60));
+    // Generous (the cloud stand-in starts its database first, slow on a loaded machine), yet
+    // within the two minutes a native test may take.
+    std::string line = read_line(from_child[0], std::chrono::seconds(100));
     ::close(from_child[0]);
     return line;
   }

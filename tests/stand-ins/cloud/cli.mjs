@@ -3,10 +3,11 @@
 //   node tests/stand-ins/cloud/cli.mjs [--port N] [--anon-key K] [--service-key K]
 //                                      [--log FILE] [--rules FILE] [--dir DIR]
 //
-// Prints one JSON line once it listens: {"url", "port", "caFile", "anonKey", "serviceKey"}, then
-// serves until its standard input closes (so it ends with the test that started it) or it
-// receives SIGTERM or SIGINT. Requests are appended to the --log file as JSON lines; the --rules
-// file holds a JSON array of fault rules (see server.mjs), read again on every request.
+// Prints one JSON line once it listens and its database runs: {"url", "port", "caFile", "anonKey",
+// "serviceKey"}, then serves until its standard input closes (so it ends with the test that
+// started it) or it receives SIGTERM or SIGINT. Requests are appended to the --log file as JSON
+// lines; the --rules file holds a JSON array of fault rules (see server.mjs), read again on every
+// request.
 import { parseArgs } from 'node:util';
 
 import { serveUntilInputCloses } from '../common/cli.mjs';
@@ -32,6 +33,8 @@ const cloud = await startCloudStandIn({
   dir: values.dir,
 });
 
+// The database starts before the line is printed, so no test's first request waits for it.
+await cloud.ready();
 serveUntilInputCloses(cloud, {
   url: cloud.url,
   port: cloud.port,
