@@ -5,4 +5,5 @@ export default {
   icon: '📚',
   navId: 'navLibrary',
   card: { id: 'library', code: 'MOD_08', subtitle: 'Catalog + issue / return' },
+  routes: { library: () => import('./page.js') },
 };

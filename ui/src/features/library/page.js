@@ -1,0 +1,160 @@
+// The library: the catalogue with each book's available copies, the active loans with RETURN, and
+// the dialogs that add a book and issue a copy. An issue takes a copy and a return gives it back
+// in the same unit as the loan's change, so the count of available copies stays equal to the
+// copies not on loan: no loan without a copy, no copy counted back twice.
+
+import { showMessage } from '../../app/dialog.js';
+import { byId, html } from '../../app/dom.js';
+import { drawDeskList, fieldValue, fillSelect, operationsDesk, rowButton } from '../../app/operations.js';
+import { checkedNumber } from '../../app/operationsRules.js';
+import { orDash } from '../../app/register.js';
+import { optionalText, requiredText } from '../../app/registerRules.js';
+import * as q from './queries.js';
+
+const desk = operationsDesk({
+  page: 'library',
+  caption: 'LIBRARY_NODE',
+  heading: 'Books & Circulation',
+  line: 'Catalog books and issue / return copies.',
+  buttons: [{ id: 'openAddBook', label: '+ ADD BOOK' }, { id: 'openIssueBook', label: 'ISSUE' }],
+  lists: [{ id: 'bookListContainer', caption: 'CATALOG' }, { id: 'issueListContainer', caption: 'ACTIVE ISSUES' }],
+  dialogs: [
+    {
+      overlay: 'bookModalOverlay',
+      title: 'ADD BOOK',
+      width: 440,
+      form: 'bookForm',
+      cancel: 'cancelBookModal',
+      submitLabel: 'SAVE',
+      rows: [
+        [{ id: 'bookTitle', label: 'TITLE *', kind: 'text', required: true }],
+        [{ id: 'bookAuthor', label: 'AUTHOR', kind: 'text' }],
+        [
+          { id: 'bookIsbn', label: 'ISBN', kind: 'text' },
+          { id: 'bookCopies', label: 'COPIES', kind: 'number', min: 1, step: 1, value: 1 },
+        ],
+      ],
+    },
+    {
+      overlay: 'issueModalOverlay',
+      title: 'ISSUE BOOK',
+      width: 440,
+      form: 'issueForm',
+      cancel: 'cancelIssueModal',
+      submitLabel: 'ISSUE',
+      rows: [
+        [{ id: 'issueBookId', label: 'BOOK', kind: 'select' }],
+        [{ id: 'issueBorrower', label: 'BORROWER NAME *', kind: 'text', required: true }],
+      ],
+    },
+  ],
+});
+
+/** The library page's markup for the user's module list. */
+export function libraryPage(modules) {
+  return desk.markup(modules);
+}
+
+const bookRow = (book) => html`<tr><td>${book.title}</td><td>${orDash(book.author)}</td><td>${book.available}/${book.copies}</td></tr>`;
+
+// data-book stays for the eye only: a return gives the copy back to the book its loan names.
+const loanRow = (loan) => html`<tr><td>${loan.title}</td><td>${loan.borrower_name}</td>${rowButton('return-btn', loan.id, 'RETURN', { book: loan.book_id })}</tr>`;
+
+const issuable = (bookList) => bookList.filter((book) => book.available > 0);
+
+/**
+ * Wires the page and starts the first load (not awaited).
+ * @param {{schoolId: number}} ctx
+ */
+export function attachLibrary(ctx) {
+  const ops = desk.attach({
+    load: async () => [await q.books(ctx.schoolId), await q.activeLoans(ctx.schoolId)],
+    show([bookList, loans], [bookContainer, loanContainer]) {
+      drawDeskList(bookContainer, { headers: ['Title', 'Author', 'Avail'], rows: bookList, rowMarkup: bookRow, emptyText: 'No books yet.' });
+      drawDeskList(loanContainer, { headers: ['Book', 'Borrower', ''], rows: loans, rowMarkup: loanRow, emptyText: 'No active issues.' });
+      fillSelect('issueBookId', issuable(bookList).map((book) => ({ value: book.id, label: `${book.title} (${book.available} left)` })));
+    },
+  });
+  const loadLibrary = () => ops.reload();
+
+  byId('openAddBook')?.addEventListener('click', () => ops.open('bookModalOverlay'));
+
+  ops.onClick('openIssueBook', async () => {
+    const results = await loadLibrary();
+    if (!results) return;
+    if (issuable(results[0]).length === 0) {
+      await showMessage('No available books to issue.', 'error');
+      return;
+    }
+    ops.open('issueModalOverlay');
+  });
+
+  ops.onSubmit('bookForm', async () => {
+    const title = requiredText(fieldValue('bookTitle'));
+    if (title === '') {
+      await showMessage('Title required.', 'error');
+      return;
+    }
+    const copies = checkedNumber(fieldValue('bookCopies'), { label: 'COPIES', fallback: 1, min: 1, whole: true });
+    if ('error' in copies) {
+      await showMessage(copies.error, 'error');
+      return;
+    }
+    try {
+      await q.addBook(ctx.schoolId, {
+        title,
+        author: optionalText(fieldValue('bookAuthor')),
+        isbn: optionalText(fieldValue('bookIsbn')),
+        copies: copies.value,
+      });
+    } catch (error) {
+      await ops.failed(error);
+      return;
+    }
+    ops.close('bookModalOverlay');
+    byId('bookForm')?.reset();
+    await loadLibrary();
+  });
+
+  ops.onSubmit('issueForm', async () => {
+    const bookId = fieldValue('issueBookId');
+    const borrower = requiredText(fieldValue('issueBorrower'));
+    if (bookId === '' || borrower === '') {
+      await showMessage('Book and borrower required.', 'error');
+      return;
+    }
+    try {
+      await q.issueBook(ctx.schoolId, Number(bookId), borrower);
+    } catch (error) {
+      if (error === q.noCopyText) {
+        await loadLibrary();
+        await showMessage(q.noCopyText, 'error');
+      } else {
+        await ops.failed(error);
+      }
+      return;
+    }
+    ops.close('issueModalOverlay');
+    await loadLibrary();
+    await showMessage('Book issued.', 'success');
+  });
+
+  ops.rowButtons('issueListContainer', {
+    'return-btn': async (loanId) => {
+      let returned = true;
+      try {
+        await q.returnLoan(ctx.schoolId, loanId);
+      } catch {
+        // A refused or failed return is not reported: the reload shows the loan as it stands.
+        returned = false;
+      }
+      await loadLibrary();
+      if (returned) await showMessage('Book returned.', 'success');
+    },
+  });
+
+  void loadLibrary();
+}
+
+export const template = (data, ctx) => libraryPage(ctx.modules);
+export const attach = (root, data, ctx) => attachLibrary(ctx);
