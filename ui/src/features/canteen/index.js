@@ -5,4 +5,5 @@ export default {
   icon: '🍱',
   navId: 'navCanteen',
   card: { id: 'canteen', code: 'MOD_09', subtitle: 'Items & sales stub' },
+  routes: { canteen: () => import('./page.js') },
 };
