@@ -51,7 +51,7 @@ test('routes come from the features, in the features\' order; no route is declar
       ['schedule', 'function', { signedOut: false, syncsOnChange: true }],
       ...['simulations', 'sim_science', 'sim_circulation', 'sim_maths', 'sim_english'].map((route) => [route, 'function', { signedOut: false, syncsOnChange: false }]),
       ['principal', 'function', { signedOut: false, syncsOnChange: true }],
-      ...['gate', 'library'].map((route) => [route, 'function', { signedOut: false, syncsOnChange: false }]),
+      ...['gate', 'library', 'canteen', 'transport'].map((route) => [route, 'function', { signedOut: false, syncsOnChange: false }]),
       ['accountancy', 'function', { signedOut: false, syncsOnChange: true }],
       ['settings', 'function', { signedOut: false, syncsOnChange: false }],
     ],

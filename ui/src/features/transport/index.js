@@ -5,4 +5,5 @@ export default {
   icon: '🚌',
   navId: 'navTransport',
   card: { id: 'transport', code: 'MOD_10', subtitle: 'Routes, vehicles, riders' },
+  routes: { transport: () => import('./page.js') },
 };
