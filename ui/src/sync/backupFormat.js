@@ -5,11 +5,14 @@
 // EncryptedText = standard padded Base64 of
 //   salt (16 random bytes) ‖ IV (12 random bytes) ‖ AES-256-GCM ciphertext ‖ 16-byte tag,
 // keyed by PBKDF2-HMAC-SHA-256 over the passphrase's UTF-8 bytes and that salt, 120,000
-// iterations, no additional authenticated data. Every encryption draws its own salt and IV.
+// iterations, no additional authenticated data. Every text carries its own random IV; backup
+// files and the vault draw a fresh salt each time, while a row push encrypts all its rows under
+// one salt and key (each row still a complete EncryptedText that any reader opens alone).
 
 import { getDatabase } from '../native/database.js';
 import { errorText } from '../native/errorText.js';
 import { backupTableNames } from '../native/tables.js';
+import { cachedDerivedKey } from './derivedKeys.js';
 
 /** The envelope's format tag. */
 export const backupFormat = 'tessary.bak.v1';
@@ -130,16 +133,30 @@ export async function deriveBackupKey(passphrase, salt) {
 }
 
 /**
- * Encrypts text under a passphrase into an `EncryptedText`. The passphrase's length is the
- * caller's business.
- * @param {string} plaintext
+ * @typedef {object} SealingKey a salt and the key derived from it, for encrypting many texts
+ * @property {Uint8Array} salt
+ * @property {CryptoKey} key
+ */
+
+/**
+ * Draws a fresh salt and derives its key (one PBKDF2 derivation). Failures of the crypto
+ * interface reach the caller unchanged.
  * @param {string} passphrase
+ * @returns {Promise<SealingKey>}
+ */
+export async function createSealingKey(passphrase) {
+  const salt = globalThis.crypto.getRandomValues(new Uint8Array(saltLength));
+  return { salt, key: await deriveBackupKey(passphrase, salt) };
+}
+
+/**
+ * Encrypts text into an `EncryptedText` under a sealing key, with a fresh random IV.
+ * @param {string} plaintext
+ * @param {SealingKey} sealing
  * @returns {Promise<string>}
  */
-export async function encryptBackup(plaintext, passphrase) {
-  const salt = globalThis.crypto.getRandomValues(new Uint8Array(saltLength));
+export async function encryptWithKey(plaintext, { salt, key }) {
   const iv = globalThis.crypto.getRandomValues(new Uint8Array(ivLength));
-  const key = await deriveBackupKey(passphrase, salt);
   const sealed = new Uint8Array(
     await subtleCrypto().encrypt({ name: 'AES-GCM', iv }, key, new TextEncoder().encode(plaintext)),
   );
@@ -148,6 +165,17 @@ export async function encryptBackup(plaintext, passphrase) {
   bytes.set(iv, saltLength);
   bytes.set(sealed, headerLength);
   return bytesToBase64(bytes);
+}
+
+/**
+ * Encrypts text under a passphrase into an `EncryptedText` with its own fresh salt and IV. The
+ * passphrase's length is the caller's business.
+ * @param {string} plaintext
+ * @param {string} passphrase
+ * @returns {Promise<string>}
+ */
+export async function encryptBackup(plaintext, passphrase) {
+  return encryptWithKey(plaintext, await createSealingKey(passphrase));
 }
 
 /**
@@ -164,7 +192,8 @@ export async function decryptBackup(encryptedText, passphrase) {
   if (bytes.length < minimumDecodedLength) throw new Error(backupTooSmallText);
   const salt = bytes.subarray(0, saltLength);
   const iv = bytes.subarray(saltLength, headerLength);
-  const key = await deriveBackupKey(passphrase, salt);
+  // Texts of one push share their salt: the key is derived once and kept (derivedKeys.js).
+  const key = await cachedDerivedKey(passphrase, salt, deriveBackupKey);
   let plain;
   try {
     plain = await subtleCrypto().decrypt({ name: 'AES-GCM', iv }, key, bytes.subarray(headerLength));

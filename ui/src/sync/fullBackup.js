@@ -25,7 +25,7 @@ export const shortPassphraseText = 'Passphrase must be at least 6 characters.';
  * `runFullBackup`, also answering the failure count this run stored (null when it stored none).
  * @returns {Promise<{result: FullBackupResult, failCount: number|null}>}
  */
-export async function fullBackupRun(schoolId, schoolCode, passphrase, syncFolder) {
+export async function fullBackupRun(schoolId, schoolCode, passphrase, syncFolder, options = {}) {
   if (typeof passphrase !== 'string' || passphrase.length < minPassphraseLength) throw new Error(shortPassphraseText);
 
   const envelope = await buildSnapshot(schoolId, schoolCode);
@@ -37,7 +37,7 @@ export async function fullBackupRun(schoolId, schoolCode, passphrase, syncFolder
     folder !== '' ? await copyBackupToSyncFolder({ filename, syncFolder: folder }) : null;
 
   const vault = await uploadVault(schoolCode, encrypted);
-  const push = await pushSyncRecords(schoolId, schoolCode, passphrase);
+  const push = await pushSyncRecords(schoolId, schoolCode, passphrase, { onProgress: options?.onProgress });
 
   const now = new Date().toISOString();
   const success = vault.ok || push.ok;
@@ -89,8 +89,10 @@ export async function fullBackupRun(schoolId, schoolCode, passphrase, syncFolder
  * @param {string} schoolCode
  * @param {string} passphrase
  * @param {string|null} syncFolder
+ * @param {{onProgress?: import('./syncProgress.js').SyncProgressCallback}} [options] the
+ *   push's progress
  * @returns {Promise<FullBackupResult>}
  */
-export async function runFullBackup(schoolId, schoolCode, passphrase, syncFolder) {
-  return (await fullBackupRun(schoolId, schoolCode, passphrase, syncFolder)).result;
+export async function runFullBackup(schoolId, schoolCode, passphrase, syncFolder, options = {}) {
+  return (await fullBackupRun(schoolId, schoolCode, passphrase, syncFolder, options)).result;
 }

@@ -11,14 +11,27 @@
 //              openBackupText + restoreInSlot for a file chosen by the user
 //   the cloud sync panel: syncNow, pullFromCloud, restoreInSlot (each in the school's run slot)
 //
-// Limits of the row format and its bookkeeping (each row is its own EncryptedText with its own
-// salt; a push re-sends every row with one fresh time):
-//   - every push re-encrypts and re-sends every row, so the last computer to push wins each row,
-//     changed or not; a computer that has not pulled lately pushes its older rows back;
+// Progress of a long pull or push. `runSync`, `runSyncNow` (options `onProgress`),
+// `pushSyncRecords`, `pullSyncRecords` (4th argument `{onProgress}`) and `runFullBackup` (5th
+// argument `{onProgress}`) call
+//     onProgress({ phase, done, total })
+//       phase  "pull" (records fetched from the cloud) or "push" (rows sent to it);
+//       done   records handled / rows confirmed by the cloud so far;
+//       total  records fetched / rows to send in this phase (0 when nothing is to be done).
+// Each phase reports done 0 first and done === total last (a push that fails stops short);
+// a run that pulls first reports the pull's phase, then the push's. Calls come on the page's
+// script thread, at most one per batch of rows: show them as they come. A callback that throws
+// is ignored. A forced run that joins one already waiting reports to both callers.
+//
+// The row sync: each row is its own EncryptedText; a push encrypts all its rows under one key
+// (each record still carries its salt and its own IV) and sends only the rows that changed since
+// this computer last pushed or pulled them (fingerprints in a local table that is never synced
+// or backed up; a restore forgets the school's, so every row is pushed once again). A pull asks
+// for the records from a day before the newest record it merged, and passes over those it holds.
+// Limits:
 //   - deletions never travel: a row deleted here is no longer pushed, and no pull deletes rows;
-//   - the pull's lower bound is this computer's clock at its last push or merge, so records
-//     another computer pushed with an earlier time, or that were still arriving then, are not
-//     fetched again;
+//   - two computers that edit the same row: the later push wins on both once they pull;
+//   - computer clocks more than a day apart can hide records from a pull;
 //   - the cloud project must not cap reads of tessary_sync_records, or a large pull is cut short.
 
 export { scheduleSync, scheduleSyncFor, startAutoSync, stopAutoSync, syncTickMs, syncDebounceMs } from './syncSchedule.js';
@@ -46,7 +59,7 @@ export { syncTables, syncBlobLimit, syncRowKey, prepareSyncRow } from './syncTab
 export { getDeviceId } from './deviceId.js';
 export { markDirty, markAllDirty } from './dirtyMarks.js';
 export { buildSyncRecords, pushSyncRecords, syncBatchSize } from './rowPush.js';
-export { pullSyncRecords, tableColumns } from './rowPull.js';
+export { pullSyncRecords, pullSyncRecordsWithReport, tableColumns } from './rowPull.js';
 export { restoreSnapshot, restoreBackupText, openBackupText } from './restoreSnapshot.js';
 export { restoreWithSafetyBackup } from './restoreSafety.js';
 export { pullVault, pullVaultWithReport } from './restoreVault.js';

@@ -2,6 +2,7 @@
 // a file, the console, an error text or a request. Gone when the page closes.
 
 import { getCloudEncryptionStatus } from '../native/commands.js';
+import { forgetDerivedKeys } from './derivedKeys.js';
 
 /** The shortest passphrase the engine encrypts with. */
 export const minPassphraseLength = 6;
@@ -31,11 +32,12 @@ export function cachedPassphrase(schoolId) {
 }
 
 /**
- * Drops the school's kept passphrase (sign-out).
+ * Drops the school's kept passphrase (sign-out), and with it every key derived for reading.
  * @param {number} schoolId
  */
 export function forgetPassphrase(schoolId) {
   passphraseCache.delete(cacheKey(schoolId));
+  forgetDerivedKeys();
 }
 
 /**

@@ -5,6 +5,7 @@
 import { getDatabase } from '../native/database.js';
 import { decryptBackup } from './backupFormat.js';
 import { buildRestoreUnit, checkEnvelope, checkSchoolOwnership } from './restoreUnit.js';
+import { forgetFingerprints } from './rowFingerprints.js';
 
 /**
  * Restores the envelope's school: its `schools` row first (the local code and creation time
@@ -22,6 +23,8 @@ export async function restoreSnapshot(envelope) {
   const db = await getDatabase();
   await checkSchoolOwnership(db, envelope);
   await db.executeUnit(await buildRestoreUnit(db, envelope));
+  // The restored rows are pushed once again, whatever this computer pushed of them before.
+  await forgetFingerprints(db, envelope.school_id);
 }
 
 /**

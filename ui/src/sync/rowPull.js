@@ -1,5 +1,7 @@
-// The pull: the school's records that changed in the cloud since its last row sync, decrypted
-// and written into the local database.
+// The pull: the school's records that arrived in the cloud since the newest one this computer
+// merged (less a day, for computer clocks that disagree), decrypted and written into the local
+// database. Records this computer already holds (the same ciphertext as last pushed or pulled)
+// are passed over without decrypting them.
 //
 // Only table names from the fixed list and column names the table really has go into statement
 // text; every value is a positional parameter.
@@ -8,11 +10,26 @@ import { supabaseFetchSyncRecords } from '../native/commands.js';
 import { getDatabase } from '../native/database.js';
 import { decryptBackup, wrongPassphraseText } from './backupFormat.js';
 import { mapOrdered } from './concurrency.js';
-import { cloudStatus, loadSyncSettings, saveSyncSettings } from './syncSettings.js';
+import {
+  fingerprintOf,
+  loadFingerprints,
+  loadPullMark,
+  rowId,
+  saveFingerprints,
+  savePullMark,
+} from './rowFingerprints.js';
+import { readKeyedRows } from './rowPush.js';
+import { cloudStatus, saveSyncSettings } from './syncSettings.js';
+import { progressReporter } from './syncProgress.js';
 import { isSyncTable, syncTableIndex } from './syncTables.js';
 
-/** Records decrypted at once (one key derivation each). */
+/**
+ * Records decrypted at once. Records of one push share their key, derived once; records of
+ * computers that salt every row derive one key each.
+ */
 export const pullDecryptConcurrency = 8;
+/** How far before the newest merged record a pull starts again: computer clocks may disagree. */
+export const pullOverlapMs = 24 * 60 * 60 * 1000;
 /** Statements per unit of work sent to the database. */
 const applyChunkSize = 200;
 
@@ -118,12 +135,12 @@ async function rowStatement(db, table, row, schoolId, columnsCache, localLogo) {
  */
 async function applyStatements(db, statements) {
   const failed = [];
-  let applied = 0;
+  const applied = [];
   for (let start = 0; start < statements.length; start += applyChunkSize) {
     const chunk = statements.slice(start, start + applyChunkSize);
     let results = null;
     try {
-      results = await db.executeUnit(chunk.map((s) => ({ ...s, onError: 'skip' })));
+      results = await db.executeUnit(chunk.map((s) => ({ query: s.query, values: s.values, onError: 'skip' })));
     } catch {
       results = null;
     }
@@ -138,7 +155,7 @@ async function applyStatements(db, statements) {
           changed = false;
         }
       }
-      if (changed) applied += 1;
+      if (changed) applied.push(chunk[i]);
       else failed.push(chunk[i]);
     }
   }
@@ -150,30 +167,94 @@ async function applyStatements(db, statements) {
  * @property {'not_configured'|'empty'|'merged'|'error'} outcome
  * @property {number} fetched records the cloud answered
  * @property {number} applied records written
+ * @property {number} unchanged records passed over because this computer already holds them
+ * @property {number} undecryptable records that did not decrypt with the passphrase (another
+ *   passphrase, truncated or damaged text, not Base64)
+ * @property {number} unreadable records that decrypted to something that is not a row
+ * @property {number} refused rows not written: another school's, or refused by the database
  * @property {boolean} wrongPassphrase at least one record was decrypted and every decryption
  *   failed as a wrong passphrase does
+ * @property {string|null} problem what failed, in words, or null when nothing did
  */
+
+/**
+ * The earliest record time a pull asks for: the newest record merged less a day, or null (all
+ * records) when this computer never merged one. Its own pushes do not count: a record pushed
+ * here says nothing of what other computers pushed before it.
+ */
+function pullStart(mark) {
+  return mark === null ? null : new Date(Date.parse(mark) - pullOverlapMs).toISOString();
+}
+
+/** The newer of two record times (either may be missing or not a time). */
+function newerStamp(a, b) {
+  const ta = typeof a === 'string' ? Date.parse(a) : NaN;
+  const tb = typeof b === 'string' ? Date.parse(b) : NaN;
+  if (Number.isNaN(tb)) return Number.isNaN(ta) ? null : a;
+  if (Number.isNaN(ta)) return b;
+  return tb > ta ? b : a;
+}
+
+/** The report's words for the records that could not be merged, or null. */
+function problemText(report) {
+  const parts = [];
+  if (report.undecryptable > 0) parts.push(`${report.undecryptable} could not be decrypted with this passphrase`);
+  if (report.unreadable > 0) parts.push(`${report.unreadable} held no readable row`);
+  if (report.refused > 0) parts.push(`${report.refused} could not be written here`);
+  return parts.length === 0 ? null : `Cloud rows not merged: ${parts.join(', ')}.`;
+}
+
+/**
+ * Fingerprints of the rows a pull wrote, taken from the rows as they now are in the database
+ * (so that the next push sees them unchanged and does not send them back).
+ */
+async function mergedFingerprints(db, schoolId, merged) {
+  const entries = [];
+  for (const table of new Set(merged.map((m) => m.table))) {
+    const cipherOf = new Map(merged.filter((m) => m.table === table).map((m) => [m.rowKey, m.cipher]));
+    for (const row of (await readKeyedRows(db, schoolId, table)) ?? []) {
+      const cipher = cipherOf.get(row.rowKey);
+      if (cipher !== undefined) entries.push({ table, rowKey: row.rowKey, row: row.print, cipher });
+    }
+  }
+  return entries;
+}
 
 /**
  * `pullSyncRecords` with the detail the sync run needs. Never rejects.
  * @param {number} schoolId
  * @param {string} schoolCode
  * @param {string} passphrase
+ * @param {{onProgress?: import('./syncProgress.js').SyncProgressCallback}} [options] told the
+ *   records handled of the records fetched
  * @returns {Promise<PullReport>}
  */
-export async function pullSyncRecordsWithReport(schoolId, schoolCode, passphrase) {
-  const report = { outcome: 'error', fetched: 0, applied: 0, wrongPassphrase: false };
+export async function pullSyncRecordsWithReport(schoolId, schoolCode, passphrase, options = {}) {
+  const report = {
+    outcome: 'error',
+    fetched: 0,
+    applied: 0,
+    unchanged: 0,
+    undecryptable: 0,
+    unreadable: 0,
+    refused: 0,
+    wrongPassphrase: false,
+    problem: null,
+  };
+  const progress = progressReporter(options?.onProgress, 'pull');
   const status = await cloudStatus();
   if (!status?.configured) return { ...report, outcome: 'not_configured' };
   try {
-    const settings = await loadSyncSettings(schoolId);
-    const bound = settings.last_row_sync_at;
-    const since = typeof bound === 'string' && bound !== '' ? bound : null;
+    const db = await getDatabase();
+    const since = pullStart(await loadPullMark(db, schoolId));
     const records = await supabaseFetchSyncRecords({ schoolCode, since });
     if (!Array.isArray(records) || records.length === 0) return { ...report, outcome: 'empty' };
     report.fetched = records.length;
+    const total = records.length;
+    let done = 0;
+    progress(0, total);
 
-    const db = await getDatabase();
+    const { prints } = await loadFingerprints(db, schoolId);
     const columnsCache = new Map();
     let logo;
     const localLogo = () =>
@@ -181,44 +262,88 @@ export async function pullSyncRecordsWithReport(schoolId, schoolCode, passphrase
         .select('SELECT logo_data_url FROM school_settings WHERE school_id = ?', [schoolId])
         .then((rows) => rows[0]?.logo_data_url ?? null));
 
+    const applicable = inApplyOrder(records.filter(isApplicable));
+    done = total - applicable.length;
+    const isHeld = (record) =>
+      prints.get(rowId(record.table_name, String(record.row_key)))?.cipher === fingerprintOf(record.payload_cipher.trim());
+    const fresh = applicable.filter((record) => !isHeld(record));
+    report.unchanged = applicable.length - fresh.length;
+    done += report.unchanged;
+    progress(done, total);
+
     let decrypted = 0;
     let wrong = 0;
+    const decryptOne = async (record) => {
+      try {
+        const text = await decryptBackup(record.payload_cipher.trim(), passphrase);
+        decrypted += 1;
+        return { record, text };
+      } catch (error) {
+        decrypted += 1;
+        if (error?.message === wrongPassphraseText) wrong += 1;
+        return { record, text: null };
+      }
+    };
     const decryptions = mapOrdered(
-      inApplyOrder(records.filter(isApplicable)),
+      fresh,
       { concurrency: pullDecryptConcurrency, ahead: 4 * pullDecryptConcurrency },
-      async (record) => {
-        try {
-          const text = await decryptBackup(record.payload_cipher.trim(), passphrase);
-          decrypted += 1;
-          return { record, text };
-        } catch (error) {
-          decrypted += 1;
-          if (error?.message === wrongPassphraseText) wrong += 1;
-          return { record, text: null };
-        }
-      },
+      decryptOne,
     );
 
     let retry = [];
     let pending = [];
+    const merged = [];
+    let newestMerged = null;
+    const took = (applied) => {
+      report.applied += applied.length;
+      for (const { meta } of applied) {
+        merged.push(meta);
+        newestMerged = newerStamp(newestMerged, meta.stamp);
+      }
+    };
     const flush = async () => {
       const { applied, failed } = await applyStatements(db, pending);
-      report.applied += applied;
+      took(applied);
       retry.push(...failed);
+      done += pending.length;
       pending = [];
+      progress(done, total);
     };
     for await (const { record, text } of decryptions) {
-      if (text === null) continue;
+      if (text === null) {
+        report.undecryptable += 1;
+        done += 1;
+        continue;
+      }
       let statement = null;
+      let row = null;
       try {
-        const row = JSON.parse(text);
-        if (row && typeof row === 'object' && !Array.isArray(row)) {
-          statement = await rowStatement(db, record.table_name, row, schoolId, columnsCache, localLogo);
-        }
+        row = JSON.parse(text);
+      } catch {
+        row = null;
+      }
+      if (!row || typeof row !== 'object' || Array.isArray(row)) {
+        report.unreadable += 1;
+        done += 1;
+        continue;
+      }
+      try {
+        statement = await rowStatement(db, record.table_name, row, schoolId, columnsCache, localLogo);
       } catch {
         statement = null;
       }
-      if (statement) pending.push(statement);
+      if (statement) {
+        statement.meta = {
+          table: record.table_name,
+          rowKey: String(record.row_key),
+          cipher: fingerprintOf(record.payload_cipher.trim()),
+          stamp: record.updated_at,
+        };
+        pending.push(statement);
+      } else {
+        report.refused += 1;
+        done += 1;
+      }
       if (pending.length >= applyChunkSize) await flush();
     }
     await flush();
@@ -227,12 +352,23 @@ export async function pullSyncRecordsWithReport(schoolId, schoolCode, passphrase
     // that the others are in, as long as that still gets rows in.
     while (retry.length > 0) {
       const { applied, failed } = await applyStatements(db, retry);
-      report.applied += applied;
+      took(applied);
       retry = failed;
-      if (applied === 0) break;
+      if (applied.length === 0) break;
     }
+    report.refused += retry.length;
+
+    // Every record already held here: check the passphrase on one of them all the same, so that
+    // a mistyped passphrase is still caught before the run uploads anything under it.
+    if (decrypted === 0 && applicable.length > 0) await decryptOne(applicable[applicable.length - 1]);
 
     report.wrongPassphrase = decrypted > 0 && wrong === decrypted;
+    report.problem = problemText(report);
+    if (merged.length > 0) {
+      await saveFingerprints(db, schoolId, await mergedFingerprints(db, schoolId, merged));
+      if (newestMerged !== null) await savePullMark(db, schoolId, new Date(Date.parse(newestMerged)).toISOString());
+    }
+    progress(total, total);
     if (report.applied > 0) {
       await saveSyncSettings(schoolId, { last_row_sync_at: new Date().toISOString(), sync_fail_count: 0 });
       report.outcome = 'merged';
@@ -241,23 +377,25 @@ export async function pullSyncRecordsWithReport(schoolId, schoolCode, passphrase
       report.outcome = report.wrongPassphrase ? 'error' : 'empty';
     }
     return report;
-  } catch {
-    return { ...report, outcome: 'error' };
+  } catch (error) {
+    return { ...report, outcome: 'error', problem: report.problem ?? String(error?.message ?? error) };
   }
 }
 
 /**
- * Fetches the school's records newer than its last row sync and writes them into the local
- * database, in the order received (the rows of one push parents first). A record that cannot be
- * decrypted, read or written is passed over. Answers "not_configured", "empty" (nothing new, or
+ * Fetches the school's records from a day before the newest one this computer merged (all of
+ * them the first time) and writes those it does not hold yet into the local database, in the
+ * order received (the rows of one push parents first). A record that cannot be decrypted, read
+ * or written is passed over (`pullSyncRecordsWithReport` counts them). Answers "not_configured", "empty" (nothing new, or
  * nothing could be written), "merged" (at least one row written; `last_row_sync_at` becomes
  * now and the failure count 0) or "error" (the fetch or the settings failed, or no record could
  * be decrypted with the passphrase). Never rejects.
  * @param {number} schoolId
  * @param {string} schoolCode
  * @param {string} passphrase
+ * @param {{onProgress?: import('./syncProgress.js').SyncProgressCallback}} [options]
  * @returns {Promise<'not_configured'|'empty'|'merged'|'error'>}
  */
-export async function pullSyncRecords(schoolId, schoolCode, passphrase) {
-  return (await pullSyncRecordsWithReport(schoolId, schoolCode, passphrase)).outcome;
+export async function pullSyncRecords(schoolId, schoolCode, passphrase, options = {}) {
+  return (await pullSyncRecordsWithReport(schoolId, schoolCode, passphrase, options)).outcome;
 }

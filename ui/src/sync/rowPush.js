@@ -1,22 +1,18 @@
-// The push: every row of the school's synced tables, each encrypted on its own, sent to the
-// cloud in batches.
+// The push: the school's rows that are new or changed since this computer last pushed or pulled
+// them, all encrypted under one key drawn for the push, sent to the cloud in batches.
 
 import { supabaseUpsertSyncRecords } from '../native/commands.js';
 import { getDatabase } from '../native/database.js';
-import { encryptBackup } from './backupFormat.js';
-import { mapOrdered } from './concurrency.js';
+import { createSealingKey, encryptWithKey } from './backupFormat.js';
 import { getDeviceId } from './deviceId.js';
 import { errorText } from '../native/errorText.js';
+import { fingerprintOf, loadFingerprints, rowId, saveFingerprints } from './rowFingerprints.js';
 import { cloudStatus, saveSyncSettings } from './syncSettings.js';
+import { progressReporter } from './syncProgress.js';
 import { prepareSyncRow, syncRowKey, syncTables } from './syncTables.js';
 
 /** Records per upload command. */
 export const syncBatchSize = 40;
-/**
- * Rows encrypted at once. Every row derives its own key (120,000 PBKDF2 rounds), which the web
- * view's crypto runs off the script thread; several at once use several cores.
- */
-export const syncEncryptConcurrency = 8;
 
 /**
  * @typedef {object} SyncRecord
@@ -32,60 +28,62 @@ export const syncEncryptConcurrency = 8;
 const selectStatement = (table) =>
   table === 'schools' ? 'SELECT * FROM schools WHERE id = ?' : `SELECT * FROM ${table} WHERE school_id = ?`;
 
-/** The school's rows that have a key, table by table in sync order. A table that cannot be read is passed over. */
-async function* keyedPayloads(db, schoolId) {
-  for (const table of syncTables) {
-    let rows;
-    try {
-      rows = await db.select(selectStatement(table), [schoolId]);
-    } catch {
-      continue;
-    }
-    for (const row of rows) {
-      const payload = prepareSyncRow(table, row);
-      const rowKey = syncRowKey(table, payload);
-      if (rowKey !== '') yield { table, rowKey, payload };
-    }
-  }
-}
-
 /**
- * The school's records in push order, encrypted several at a time and ahead of the consumer.
- * Rejects when the database handle cannot be had or an encryption fails.
- * @returns {AsyncGenerator<SyncRecord>}
+ * The table's keyed rows with their payload text and its fingerprint, in the order read.
+ * Answers null when the table cannot be read.
+ * @returns {Promise<Array<{table: string, rowKey: string, text: string, print: string}> | null>}
  */
-async function* syncRecordStream(schoolId, schoolCode, passphrase, deviceId, pushTime) {
-  const db = await getDatabase();
-  yield* mapOrdered(
-    keyedPayloads(db, schoolId),
-    { concurrency: syncEncryptConcurrency, ahead: 2 * syncBatchSize },
-    async ({ table, rowKey, payload }) => ({
-      school_code: schoolCode,
-      table_name: table,
-      row_key: rowKey,
-      device_id: deviceId,
-      payload_cipher: await encryptBackup(JSON.stringify(payload), passphrase),
-      deleted: 0,
-      updated_at: pushTime,
-    }),
-  );
+export async function readKeyedRows(db, schoolId, table) {
+  let rows;
+  try {
+    rows = await db.select(selectStatement(table), [schoolId]);
+  } catch {
+    return null;
+  }
+  const keyed = [];
+  for (const row of rows) {
+    const payload = prepareSyncRow(table, row);
+    const rowKey = syncRowKey(table, payload);
+    if (rowKey === '') continue;
+    const text = JSON.stringify(payload);
+    keyed.push({ table, rowKey, text, print: fingerprintOf(text) });
+  }
+  return keyed;
+}
+
+const isChanged = (prints, row) => prints.get(rowId(row.table, row.rowKey))?.row !== row.print;
+
+async function toRecord(row, sealing, schoolCode, deviceId, pushTime) {
+  return {
+    school_code: schoolCode,
+    table_name: row.table,
+    row_key: row.rowKey,
+    device_id: deviceId,
+    payload_cipher: await encryptWithKey(row.text, sealing),
+    deleted: 0,
+    updated_at: pushTime,
+  };
 }
 
 /**
- * Every keyed row of every synced table of the school as a `SyncRecord`, each encrypted with
- * its own salt; one device id and one time for all. Rejects when the database handle cannot be
- * had or an encryption fails.
+ * Every keyed row of every synced table of the school as a `SyncRecord`, changed or not, all
+ * encrypted under one key drawn for the call; one device id and one time for all. Rejects when
+ * the database handle cannot be had or the encryption fails.
  * @param {number} schoolId
  * @param {string} schoolCode
  * @param {string} passphrase
  * @returns {Promise<SyncRecord[]>}
  */
 export async function buildSyncRecords(schoolId, schoolCode, passphrase) {
+  const db = await getDatabase();
   const deviceId = await getDeviceId();
   const pushTime = new Date().toISOString();
+  const sealing = await createSealingKey(passphrase);
   const records = [];
-  for await (const record of syncRecordStream(schoolId, schoolCode, passphrase, deviceId, pushTime)) {
-    records.push(record);
+  for (const table of syncTables) {
+    for (const row of (await readKeyedRows(db, schoolId, table)) ?? []) {
+      records.push(await toRecord(row, sealing, schoolCode, deviceId, pushTime));
+    }
   }
   return records;
 }
@@ -99,34 +97,66 @@ export async function buildSyncRecords(schoolId, schoolCode, passphrase) {
  */
 
 /**
- * Sends every row of the school to the cloud in batches of 40, each batch waited for before the
- * next; encryption of the following rows goes on meanwhile, so only a few batches are held at
- * once. On success the school's `last_row_sync_at` becomes now, its failure count 0 and its
- * dirty marks are deleted. On failure the batches already sent stay in the cloud and the
- * record is left alone. Never rejects.
+ * Sends the school's new and changed rows to the cloud in batches of 40, each batch waited for
+ * before the next, all under one key derived once for the push. A row is "changed" when its
+ * payload differs from what this computer last pushed or pulled of it; a confirmed batch
+ * updates those fingerprints at once, so after a failure the next push sends exactly what was
+ * not confirmed. Tables are read twice (to count, then to send) so that only one table's rows
+ * are held at a time. On success the school's `last_row_sync_at` becomes now, its failure
+ * count 0 and its dirty marks are deleted; on failure the batches already sent stay in the
+ * cloud and the record is left alone. Never rejects.
  * @param {number} schoolId
  * @param {string} schoolCode
  * @param {string} passphrase
+ * @param {{onProgress?: import('./syncProgress.js').SyncProgressCallback}} [options] told the
+ *   rows confirmed of the rows to send: first with 0, then after every batch
  * @returns {Promise<PushResult>}
  */
-export async function pushSyncRecords(schoolId, schoolCode, passphrase) {
+export async function pushSyncRecords(schoolId, schoolCode, passphrase, options = {}) {
   const status = await cloudStatus();
   if (!status?.configured) return { ok: false, count: 0, error: null, nag: true };
+  const report = progressReporter(options?.onProgress, 'push');
   let count = 0;
   try {
-    const deviceId = await getDeviceId();
-    const pushTime = new Date().toISOString();
-    let batch = [];
-    const send = async () => {
-      await supabaseUpsertSyncRecords({ records: batch });
-      count += batch.length;
-      batch = [];
-    };
-    for await (const record of syncRecordStream(schoolId, schoolCode, passphrase, deviceId, pushTime)) {
-      batch.push(record);
-      if (batch.length === syncBatchSize) await send();
+    const db = await getDatabase();
+    const { prints } = await loadFingerprints(db, schoolId);
+
+    const changedTables = [];
+    let total = 0;
+    for (const table of syncTables) {
+      const changed = ((await readKeyedRows(db, schoolId, table)) ?? []).filter((row) => isChanged(prints, row));
+      if (changed.length > 0) changedTables.push(table);
+      total += changed.length;
     }
-    if (batch.length > 0) await send();
+    report(0, total);
+
+    if (total > 0) {
+      const deviceId = await getDeviceId();
+      const pushTime = new Date().toISOString();
+      const sealing = await createSealingKey(passphrase);
+      let batch = [];
+      const send = async () => {
+        const records = await Promise.all(batch.map((row) => toRecord(row, sealing, schoolCode, deviceId, pushTime)));
+        await supabaseUpsertSyncRecords({ records });
+        await saveFingerprints(
+          db,
+          schoolId,
+          batch.map((row, i) => ({ table: row.table, rowKey: row.rowKey, row: row.print, cipher: fingerprintOf(records[i].payload_cipher) })),
+        );
+        count += batch.length;
+        batch = [];
+        report(count, Math.max(total, count));
+      };
+      for (const table of changedTables) {
+        // Read again: a row edited since the count is sent as it is now.
+        for (const row of (await readKeyedRows(db, schoolId, table)) ?? []) {
+          if (!isChanged(prints, row)) continue;
+          batch.push(row);
+          if (batch.length === syncBatchSize) await send();
+        }
+      }
+      if (batch.length > 0) await send();
+    }
     await saveSyncSettings(schoolId, { last_row_sync_at: new Date().toISOString(), sync_fail_count: 0 });
   } catch (error) {
     return { ok: false, count: 0, error: errorText(error), nag: false };

@@ -9,11 +9,11 @@ import { forgetPassphrase, resolvePassphrase } from './passphraseCache.js';
 import { pullSyncRecordsWithReport } from './rowPull.js';
 import { wrongPassphraseText } from './backupFormat.js';
 import { countSyncFailure, syncAlertThreshold } from './syncFailures.js';
-import { loadSyncSettings, syncIntervalMinutes } from './syncSettings.js';
+import { loadSyncSettings, saveSyncSettings, syncIntervalMinutes } from './syncSettings.js';
 
 /**
  * @typedef {'offline'|'skipped'|'needs_passphrase'|'ok'|'error'|'alert'} SyncOutcome
- * @typedef {{force?: boolean, pullFirst?: boolean}} SyncRunOptions
+ * @typedef {{force?: boolean, pullFirst?: boolean, onProgress?: import('./syncProgress.js').SyncProgressCallback}} SyncRunOptions
  */
 
 /**
@@ -38,7 +38,16 @@ async function countedFailure(schoolId, text) {
 }
 
 /** One run, start to end. Never rejects. */
-async function syncOnce(schoolId, schoolCode, { force = false, pullFirst = false }) {
+async function syncOnce(schoolId, schoolCode, { force = false, pullFirst = false, listeners = [] }) {
+  const onProgress = (progress) => {
+    for (const listener of listeners) {
+      try {
+        listener(progress);
+      } catch {
+        // One caller's display failing stops neither the run nor the other displays.
+      }
+    }
+  };
   try {
     if (!(await isOnline())) {
       await markAllDirty(schoolId);
@@ -48,8 +57,9 @@ async function syncOnce(schoolId, schoolCode, { force = false, pullFirst = false
     if (!force && !isBackupDue(settings)) return 'skipped';
     const passphrase = await resolvePassphrase(schoolId);
     if (!passphrase) return 'needs_passphrase';
+    let pull = null;
     if (pullFirst) {
-      const pull = await pullSyncRecordsWithReport(schoolId, schoolCode, passphrase);
+      pull = await pullSyncRecordsWithReport(schoolId, schoolCode, passphrase, { onProgress });
       // Going on would push every row and the vault under a mistyped passphrase, which the
       // school's other computers then cannot read.
       if (pull.wrongPassphrase) {
@@ -57,8 +67,13 @@ async function syncOnce(schoolId, schoolCode, { force = false, pullFirst = false
         return countedFailure(schoolId, wrongPassphraseText);
       }
     }
-    const { failCount } = await fullBackupRun(schoolId, schoolCode, passphrase, settings.sync_folder);
-    if (failCount === null) return 'ok';
+    const { failCount } = await fullBackupRun(schoolId, schoolCode, passphrase, settings.sync_folder, { onProgress });
+    if (failCount === null) {
+      // Records the pull could not merge are named where the panel shows the last error; they
+      // do not count as a failed run (the next pull meets them again).
+      if (pull?.problem) await saveSyncSettings(schoolId, { last_error: pull.problem }).catch(() => {});
+      return 'ok';
+    }
     // Both the vault upload and the row push failed: counted, and reported as a failure.
     return failCount >= syncAlertThreshold ? 'alert' : 'error';
   } catch (error) {
@@ -94,22 +109,26 @@ function startFlight(key, work) {
  *                       is stored as `last_error` and counted, and "alert" means 3 or more
  *                       failures in a row.
  * One run per school at a time: a forced run that finds one going waits for it and runs next;
- * forced runs asked for meanwhile join that one waiting run (pulling first if any of them asks).
+ * forced runs asked for meanwhile join that one waiting run (pulling first if any of them asks,
+ * and telling each of them its progress).
  * @param {number} schoolId
  * @param {string} schoolCode
  * @param {SyncRunOptions} [options] `force`: ignore the schedule and the enabled switch;
- *   `pullFirst`: pull the cloud's rows before the backup
+ *   `pullFirst`: pull the cloud's rows before the backup; `onProgress`: told the rows done of
+ *   the rows to do by the pull and the push (see index.js)
  * @returns {Promise<SyncOutcome>}
  */
 export function runSync(schoolId, schoolCode, options = {}) {
   const key = String(schoolId);
-  const wanted = { force: options?.force === true, pullFirst: options?.pullFirst === true };
+  const listener = typeof options?.onProgress === 'function' ? [options.onProgress] : [];
+  const wanted = { force: options?.force === true, pullFirst: options?.pullFirst === true, listeners: listener };
   const flight = flights.get(key);
   if (!flight) return startFlight(key, () => syncOnce(schoolId, schoolCode, wanted));
   if (!wanted.force) return Promise.resolve('skipped');
   if (flight.waiter) {
     flight.waiter.schoolCode = schoolCode;
     flight.waiter.options.pullFirst ||= wanted.pullFirst;
+    flight.waiter.options.listeners.push(...listener);
     return flight.waiter.promise;
   }
   const waiter = { schoolCode, options: wanted, promise: null, start: null };
@@ -148,5 +167,5 @@ export async function inSyncSlot(schoolId, work) {
  * @returns {Promise<SyncOutcome>}
  */
 export function runSyncNow(schoolId, schoolCode, options = {}) {
-  return runSync(schoolId, schoolCode, { force: options?.force ?? true, pullFirst: true });
+  return runSync(schoolId, schoolCode, { force: options?.force ?? true, pullFirst: true, onProgress: options?.onProgress });
 }

@@ -1,8 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { encryptBackup } from '../../src/sync/backupFormat.js';
-import { pullSyncRecords } from '../../src/sync/rowPull.js';
+import { createSealingKey, encryptBackup, encryptWithKey } from '../../src/sync/backupFormat.js';
+import { forgetDerivedKeys } from '../../src/sync/derivedKeys.js';
+import { pullSyncRecords, pullSyncRecordsWithReport } from '../../src/sync/rowPull.js';
 import { callsOf, installSyncFakes } from './support/syncFakes.js';
 
 const world = installSyncFakes();
@@ -17,13 +18,17 @@ const columns = {
   school_settings: ['school_id', 'logo_data_url', 'theme_accent'],
 };
 
+// The records of these tests come from one push: one salt and key for all.
+const sealingKeys = new Map();
 async function record(table, row, fields = {}) {
+  const p = fields.passphrase ?? passphrase;
+  if (!sealingKeys.has(p)) sealingKeys.set(p, createSealingKey(p));
   return {
     school_code: 'S4',
     table_name: table,
     row_key: String(row.id ?? row.school_id),
     device_id: 'dev-2',
-    payload_cipher: await encryptBackup(JSON.stringify(row), fields.passphrase ?? passphrase),
+    payload_cipher: await encryptWithKey(JSON.stringify(row), await sealingKeys.get(p)),
     deleted: 0,
     updated_at: pushTime,
     ...fields,
@@ -35,6 +40,8 @@ const written = () => world.units.flat();
 test('a pull writes only what it may: skips, own columns, positional values, parents first', async () => {
   world.reset({ columns });
   world.meta.rows.push({ school_id: 4, enabled: 1, interval_hours: 1, interval_minutes: 15, last_row_sync_at: '2026-01-30T00:00:00.000Z', sync_fail_count: 2 });
+  // The newest record merged before; the pull starts a day earlier.
+  world.pullMark = '2026-01-31T06:00:00.000Z';
   world.cloudRecords = [
     // One push, the child before its parent, as the cloud may order them.
     await record('library_issues', { id: 5, school_id: 4, book_id: 9, borrower_name: 'Asha' }),
@@ -51,7 +58,7 @@ test('a pull writes only what it may: skips, own columns, positional values, par
   ];
 
   assert.equal(await pullSyncRecords(4, 'S4', passphrase), 'merged');
-  assert.deepEqual(callsOf(world, 'supabase_fetch_sync_records'), [{ schoolCode: 'S4', since: '2026-01-30T00:00:00.000Z' }]);
+  assert.deepEqual(callsOf(world, 'supabase_fetch_sync_records'), [{ schoolCode: 'S4', since: '2026-01-30T06:00:00.000Z' }]);
 
   const statements = written();
   assert.deepEqual(
@@ -67,6 +74,7 @@ test('a pull writes only what it may: skips, own columns, positional values, par
   });
   assert.equal(world.meta.rows[0].sync_fail_count, 0);
   assert.ok(world.meta.rows[0].last_row_sync_at > '2026-01-30T00:00:00.000Z');
+  assert.equal(world.pullMark, pushTime, 'the newest record merged');
 });
 
 test('the school row updates in place; the settings row keeps the local logo unless a new one arrives', async () => {
@@ -162,4 +170,91 @@ test('pull outcomes without a write', async () => {
     assert.equal(world.meta.rows[0].last_row_sync_at, null, `${c.what}: bound unchanged`);
     assert.equal(world.meta.rows[0].sync_fail_count, 1, `${c.what}: count unchanged`);
   }
+});
+
+/** Counts the key derivations made while `fn` runs. */
+async function countDerivations(fn) {
+  const subtle = globalThis.crypto.subtle;
+  const original = subtle.deriveKey;
+  let count = 0;
+  subtle.deriveKey = function (...args) {
+    count += 1;
+    return original.apply(this, args);
+  };
+  try {
+    const result = await fn();
+    return { result, count };
+  } finally {
+    subtle.deriveKey = original;
+  }
+}
+
+test('one key derivation per push; records this computer holds are passed over', async () => {
+  forgetDerivedKeys();
+  const sealing = await createSealingKey(passphrase);
+  const onePush = [];
+  for (let id = 1; id <= 30; id += 1) {
+    const row = { id, school_id: 4, full_name: `S${id}`, class: '1' };
+    onePush.push({ ...(await record('students', row)), payload_cipher: await encryptWithKey(JSON.stringify(row), sealing) });
+  }
+  // Older computers salt every row: each still decrypts, one derivation each.
+  const perRow = [];
+  for (const row of [{ id: 31, school_id: 4, full_name: 'Old', class: '2' }, { id: 32, school_id: 4, full_name: 'Older', class: '2' }]) {
+    perRow.push({ ...(await record('students', row)), payload_cipher: await encryptBackup(JSON.stringify(row), passphrase) });
+  }
+  world.reset({ columns, cloudRecords: [...onePush, ...perRow] });
+  world.tables.students = [...onePush, ...perRow].map((_, i) => ({ id: i + 1, school_id: 4, full_name: 'x', class: '1' }));
+
+  const first = await countDerivations(() => pullSyncRecordsWithReport(4, 'S4', passphrase));
+  assert.equal(first.result.outcome, 'merged');
+  assert.equal(first.result.applied, 32);
+  assert.equal(first.count, 3, 'one for the push, one per salted row');
+  assert.equal(world.prints.size, 32);
+
+  // The same records again (the day of overlap): nothing decrypted but one, to check the passphrase.
+  forgetDerivedKeys();
+  world.units = [];
+  const again = await countDerivations(() => pullSyncRecordsWithReport(4, 'S4', passphrase));
+  assert.deepEqual([again.result.outcome, again.result.unchanged, again.result.applied], ['empty', 32, 0]);
+  assert.equal(again.count, 1);
+  assert.deepEqual(world.units, []);
+  // …which still catches a mistyped passphrase.
+  const wrong = await pullSyncRecordsWithReport(4, 'S4', 'mistyped passphrase');
+  assert.deepEqual([wrong.outcome, wrong.wrongPassphrase], ['error', true]);
+});
+
+test('bad records are passed over, counted and named; the good ones still merge', async () => {
+  const good = await record('students', { id: 1, school_id: 4, full_name: 'Good', class: '1' });
+  const cases = [
+    { what: 'truncated', change: (r) => ({ ...r, payload_cipher: r.payload_cipher.slice(0, 30) }), count: 'undecryptable' },
+    { what: 'cut in the tag', change: (r) => ({ ...r, payload_cipher: r.payload_cipher.slice(0, -8) }), count: 'undecryptable' },
+    { what: 'not Base64', change: (r) => ({ ...r, payload_cipher: '%%% not base64 %%%' }), count: 'undecryptable' },
+    { what: 'another passphrase', change: async () => record('students', { id: 2, school_id: 4 }, { passphrase: 'another one' }), count: 'undecryptable' },
+    { what: 'another school', change: async () => record('students', { id: 2, school_id: 9, full_name: 'X' }), count: 'refused' },
+    { what: 'not a row', change: async (r) => ({ ...r, row_key: '2', payload_cipher: await encryptBackup('[1,2]', passphrase) }), count: 'unreadable' },
+    { what: 'not JSON', change: async (r) => ({ ...r, row_key: '2', payload_cipher: await encryptBackup('{"id":', passphrase) }), count: 'unreadable' },
+  ];
+  for (const c of cases) {
+    const bad = await c.change(await record('students', { id: 2, school_id: 4, full_name: 'Bad', class: '1' }));
+    world.reset({ columns, cloudRecords: [bad, good] });
+    world.tables.students = [{ id: 1, school_id: 4, full_name: 'Good', class: '1' }];
+    const report = await pullSyncRecordsWithReport(4, 'S4', passphrase);
+    assert.equal(report.outcome, 'merged', c.what);
+    assert.equal(report.applied, 1, c.what);
+    assert.equal(report[c.count], 1, c.what);
+    assert.match(report.problem, /^Cloud rows not merged: 1 /, c.what);
+    assert.deepEqual([...world.prints.keys()], ['students/1'], `${c.what}: only the merged row is remembered`);
+  }
+});
+
+test('a pull tells its caller the records handled of the records fetched', async () => {
+  world.reset({ columns });
+  world.cloudRecords = [];
+  for (let id = 1; id <= 450; id += 1) world.cloudRecords.push(await record('students', { id, school_id: 4, full_name: `S${id}` }));
+  const seen = [];
+  assert.equal(await pullSyncRecords(4, 'S4', passphrase, { onProgress: (p) => seen.push(p) }), 'merged');
+  assert.deepEqual(seen[0], { phase: 'pull', done: 0, total: 450 });
+  assert.deepEqual(seen.at(-1), { phase: 'pull', done: 450, total: 450 });
+  assert.ok(seen.length >= 4, 'reported as it goes');
+  assert.ok(seen.every((p, i) => i === 0 || p.done >= seen[i - 1].done));
 });

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { decryptBackup } from '../../src/sync/backupFormat.js';
+import { base64ToBytes, decryptBackup } from '../../src/sync/backupFormat.js';
 import { buildSyncRecords, pushSyncRecords } from '../../src/sync/rowPush.js';
 import { callsOf, installSyncFakes, smallSchool } from './support/syncFakes.js';
 
@@ -11,7 +11,7 @@ const passphrase = 'correct horse';
 const gateLogs = (count, schoolId = 4) =>
   Array.from({ length: count }, (_, i) => ({ id: i + 1, school_id: schoolId, person_name: `P${i}`, direction: 'in' }));
 
-test('a push sends every keyed row encrypted on its own, in batches of 40 with one time and device', async () => {
+test('a first push sends every keyed row under one key, in batches of 40 with one time and device', async () => {
   const school = smallSchool();
   world.reset({ tables: { ...school, gate_logs: gateLogs(82) } });
   world.marks = ['students', 'gate_logs'];
@@ -33,10 +33,13 @@ test('a push sends every keyed row encrypted on its own, in batches of 40 with o
   assert.deepEqual(Object.keys(records[0]), [
     'school_code', 'table_name', 'row_key', 'device_id', 'payload_cipher', 'deleted', 'updated_at',
   ]);
-  // Each payload decrypts alone to its row's compact JSON; every salt differs.
+  // Each payload decrypts alone to its row's compact JSON; one salt for the push, every IV its own.
   assert.equal(await decryptBackup(records[1].payload_cipher, passphrase), JSON.stringify(school.students[0]));
   assert.equal(await decryptBackup(records.at(-1).payload_cipher, passphrase), JSON.stringify(school.school_settings[0]));
-  assert.equal(new Set(records.map((r) => r.payload_cipher.slice(0, 22))).size, records.length);
+  const hex = (bytes) => Buffer.from(bytes).toString('hex');
+  const headers = records.map((r) => base64ToBytes(r.payload_cipher));
+  assert.equal(new Set(headers.map((b) => hex(b.subarray(0, 16)))).size, 1);
+  assert.equal(new Set(headers.map((b) => hex(b.subarray(16, 28)))).size, records.length);
 
   const stored = world.meta.rows[0];
   assert.equal(stored.last_row_sync_at >= records[0].updated_at, true);
@@ -86,4 +89,62 @@ test('what goes into the records: keyed rows only, unreadable tables passed over
   world.reset({ tables: { schools: smallSchool().schools } });
   assert.deepEqual(await pushSyncRecords(4, 'S4', passphrase), { ok: true, count: 1, error: null, nag: false });
   assert.equal(world.batches[0][0].row_key, 'S4');
+});
+
+test('later pushes send only what changed; only confirmed batches count as sent', async () => {
+  const school = { ...smallSchool(), gate_logs: gateLogs(100) };
+  world.reset({ tables: school });
+  const sentKeys = () => world.batches.flat().map((r) => `${r.table_name}:${r.row_key}`);
+  const steps = [
+    {
+      what: 'first push, the second batch fails: the first batch is remembered',
+      before: () => { world.batchFailure = { at: 1, text: 'Supabase sync upsert HTTP 503 Service Unavailable: down' }; },
+      ok: false, sent: 40,
+    },
+    { what: 'next push: the 64 rows not confirmed', before: () => { world.batchFailure = null; }, ok: true, count: 64, sent: 64 },
+    { what: 'nothing changed: nothing sent', ok: true, count: 0, sent: 0 },
+    {
+      what: 'one row edited: that row alone',
+      before: () => { school.students[1].class = '7'; },
+      ok: true, count: 1, sent: 1, keys: ['students:11'],
+    },
+    {
+      what: 'a row added and one edited',
+      before: () => { school.gate_logs.push({ id: 500, school_id: 4, person_name: 'New', direction: 'out' }); school.gate_logs[0].direction = 'out'; },
+      ok: true, count: 2, sent: 2, keys: ['gate_logs:1', 'gate_logs:500'],
+    },
+    {
+      what: 'a damaged fingerprint table: everything is sent and the table made again',
+      before: () => { world.printsDamaged = true; },
+      ok: true, count: 105, sent: 105,
+    },
+    { what: 'after the rebuild: nothing to send', ok: true, count: 0, sent: 0 },
+  ];
+  for (const step of steps) {
+    world.batches = [];
+    step.before?.();
+    const result = await pushSyncRecords(4, 'S4', passphrase);
+    assert.equal(result.ok, step.ok, step.what);
+    if (step.ok) assert.equal(result.count, step.count, step.what);
+    assert.equal(world.batches.flat().length, step.sent, step.what);
+    if (step.keys) assert.deepEqual(sentKeys(), step.keys, step.what);
+  }
+  assert.equal(world.prints.size, 105);
+});
+
+test('a push tells its caller the rows confirmed of the rows to send', async () => {
+  world.reset({ tables: { schools: smallSchool().schools, gate_logs: gateLogs(85) } });
+  const seen = [];
+  const result = await pushSyncRecords(4, 'S4', passphrase, { onProgress: (p) => seen.push(p) });
+  assert.equal(result.count, 86);
+  assert.deepEqual(seen, [
+    { phase: 'push', done: 0, total: 86 },
+    { phase: 'push', done: 40, total: 86 },
+    { phase: 'push', done: 80, total: 86 },
+    { phase: 'push', done: 86, total: 86 },
+  ]);
+  // A display that throws does not stop the push.
+  world.reset({ tables: { schools: smallSchool().schools } });
+  const thrown = await pushSyncRecords(4, 'S4', passphrase, { onProgress: () => { throw new Error('display'); } });
+  assert.deepEqual(thrown, { ok: true, count: 1, error: null, nag: false });
 });

@@ -67,12 +67,44 @@ function newWorld() {
     unitAnswer: null,
     /** resolved before a command answers, when set (to hold a run in the middle) */
     gate: null,
+    /** the local fingerprint table: "table/rowKey" → {row, cipher} */
+    prints: new Map(),
+    /** true makes every use of the fingerprint table fail, as a damaged table does */
+    printsDamaged: false,
+    /** the newest merged record time, or null */
+    pullMark: null,
   };
+}
+
+/** The fingerprint and pull-mark statements, as the engine writes them; null for any other. */
+function bookkeeping(world, query, values) {
+  if (!/\bsync_(row_fingerprints|pull_marks)\b/.test(query)) return null;
+  if (/sync_row_fingerprints/.test(query) && world.printsDamaged && !/^DROP/.test(query)) {
+    throw 'no such column: cipher_hash';
+  }
+  // CREATE statements never reach here: the fake bridge accepts and ignores them.
+  if (/^DROP TABLE IF EXISTS sync_row_fingerprints/.test(query)) {
+    world.prints = new Map();
+    world.printsDamaged = false;
+  } else if (/^SELECT table_name, row_key, row_hash, cipher_hash FROM sync_row_fingerprints/.test(query)) {
+    return [...world.prints].map(([id, p]) => {
+      const [table_name, row_key] = id.split('/');
+      return { table_name, row_key, row_hash: p.row, cipher_hash: p.cipher };
+    });
+  } else if (/^INSERT INTO sync_row_fingerprints/.test(query)) {
+    world.prints.set(`${values[1]}/${values[2]}`, { row: values[3], cipher: values[4] });
+  } else if (/^DELETE FROM sync_row_fingerprints/.test(query)) world.prints.clear();
+  else if (/^SELECT newest_stamp FROM sync_pull_marks/.test(query)) {
+    return world.pullMark === null ? [] : [{ newest_stamp: world.pullMark }];
+  } else if (/^INSERT INTO sync_pull_marks/.test(query)) world.pullMark = values[1];
+  return [];
 }
 
 function databaseOf(world) {
   return {
     async select(query, values) {
+      const kept = bookkeeping(world, query, values);
+      if (kept) return kept;
       if (/\bFROM cloud_backup_meta\b/.test(query)) return world.meta.select(query, values);
       if (/pragma_table_info/.test(query)) return (world.columns[values[0]] ?? []).map((name) => ({ name }));
       const read = /\bFROM (\w+) WHERE (id|school_id) = \?$/.exec(query);
@@ -85,6 +117,7 @@ function databaseOf(world) {
       return structuredClone(rows);
     },
     async execute(query, values) {
+      if (bookkeeping(world, query, values)) return { rowsAffected: 1, lastInsertId: 0 };
       if (/\bcloud_backup_meta\b/.test(query)) return world.meta.execute(query, values);
       if (/^INSERT INTO cloud_sync_queue/.test(query)) {
         world.marks.push(values[1]);
@@ -133,6 +166,9 @@ async function commandOf(world, cmd, args) {
     case 'supabase_fetch_sync_records':
       return typeof world.cloudRecords === 'function' ? world.cloudRecords(args) : world.cloudRecords;
     case 'plugin:sql|execute_batch':
+      if (args.statements.every((st) => bookkeeping(world, st.query, st.values))) {
+        return args.statements.map(() => ({ rowsAffected: 1, lastInsertId: 0 }));
+      }
       world.units.push(args.statements);
       return args.statements.map((s) => ({ rowsAffected: world.unitAnswer ? world.unitAnswer(s) : 1, lastInsertId: 0 }));
     default:
