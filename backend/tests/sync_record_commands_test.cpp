@@ -71,9 +71,10 @@ TEST_F(SyncRecordCommands, EmptyBatchAndArgumentsNeedNoRequest) {
   EXPECT_EQ(request_count(), before);
 }
 
-TEST_F(SyncRecordCommands, BatchThenOneMirrorPostPerMirroredRecordInOrder) {
+TEST_F(SyncRecordCommands, BatchThenOneMirrorPostPerMirrorTable) {
   Json batch = Json::array({record("students", "7"), record("fee_types", "3"), record(" schools ", "S1"),
-                            record("Students", "8"), record("library_issues", "2")});
+                            record("Students", "8"), record("library_issues", "2"), record("students", "9"),
+                            record(" students ", "7", "2026-01-31T09:00:00.000Z")});
   const std::size_t before = request_count();
   ASSERT_EQ(upsert(batch), ok_envelope("ok"));
 
@@ -81,18 +82,19 @@ TEST_F(SyncRecordCommands, BatchThenOneMirrorPostPerMirroredRecordInOrder) {
   ASSERT_EQ(sent.size(), 4u);
   EXPECT_EQ(sent[0]["target"], "/rest/v1/tessary_sync_records?on_conflict=school_code,table_name,row_key");
   EXPECT_EQ(Json::parse(sent[0]["body"].get<std::string>()), batch) << "the received array, as it came";
-  const std::vector<std::pair<std::string, std::string>> mirrors = {
-      {"/rest/v1/sync_students?on_conflict=school_code,row_key", "7"},
-      {"/rest/v1/sync_schools?on_conflict=school_code,row_key", "S1"},
-      {"/rest/v1/sync_library_issues?on_conflict=school_code,row_key", "2"},
+  // Per mirror table in order of first appearance; a row named twice (the table name is trimmed
+  // for the mirror, not for the batch) keeps its last copy.
+  const std::vector<std::pair<std::string, Json>> mirrors = {
+      {"/rest/v1/sync_students?on_conflict=school_code,row_key",
+       Json::array({sync_mirror_row(batch[5]), sync_mirror_row(batch[6])})},
+      {"/rest/v1/sync_schools?on_conflict=school_code,row_key", Json::array({sync_mirror_row(batch[2])})},
+      {"/rest/v1/sync_library_issues?on_conflict=school_code,row_key", Json::array({sync_mirror_row(batch[4])})},
   };
   for (std::size_t i = 0; i < mirrors.size(); ++i) {
     const Json& post = sent[i + 1];
     EXPECT_EQ(post["method"], "POST");
     EXPECT_EQ(post["target"], mirrors[i].first);
-    Json body = Json::parse(post["body"].get<std::string>());
-    EXPECT_EQ(body["row_key"], mirrors[i].second);
-    EXPECT_FALSE(body.contains("table_name"));
+    EXPECT_EQ(Json::parse(post["body"].get<std::string>()), mirrors[i].second) << mirrors[i].first;
   }
   for (const auto& request : sent) {
     EXPECT_EQ(own_headers(request), expected_headers("resolution=merge-duplicates,return=minimal"));

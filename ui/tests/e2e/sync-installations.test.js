@@ -61,8 +61,12 @@ test('a push from one installation and a pull into another carry the school acro
   assert.ok(cloudRows.every((r) => r.device_id === deviceId));
   const mirrored = await cloud.sql('select row_key from public.sync_students order by row_key');
   assert.deepEqual(mirrored.map((r) => r.row_key), ['10', '11', '77']);
+  // One post per mirror table of the batch; none for the fee type and fee structure.
   const mirrorPosts = cloud.log().filter((e) => e.method === 'POST' && e.target.startsWith('/rest/v1/sync_'));
-  assert.equal(mirrorPosts.length, 7, 'no mirror post for the fee type and fee structure');
+  assert.deepEqual(
+    mirrorPosts.map((e) => [e.target.split('?')[0], JSON.parse(e.body).length]),
+    [['/rest/v1/sync_schools', 1], ['/rest/v1/sync_students', 3], ['/rest/v1/sync_library_books', 1], ['/rest/v1/sync_library_issues', 1], ['/rest/v1/sync_school_settings', 1]],
+  );
 
   assert.equal(await pull(second), 'merged');
   for (const table of ['students', 'library_books', 'library_issues', 'fee_types', 'fee_structures']) {
@@ -90,16 +94,17 @@ test('conflicting edits: the later push wins on both computers', async () => {
     // The book that has a loan on this computer is replaced in place.
     await db.execute('UPDATE library_books SET title = ? WHERE id = ? AND school_id = ?', ['Atlas, 2nd ed.', 9, 1]);
   });
-  assert.equal((await push(first)).ok, true);
-  assert.equal((await push(second)).ok, true);
+  // Each computer sends its own edits and nothing else.
+  assert.deepEqual(await push(first), { ok: true, count: 1, error: null, nag: false });
+  assert.deepEqual(await push(second), { ok: true, count: 2, error: null, nag: false });
 
   assert.equal(await pull(first), 'merged');
   assert.equal(rowsOf(first, 'students', 'id = 10')[0].full_name, 'Asha (second)');
   assert.equal(rowsOf(first, 'library_books', 'id = 9')[0].title, 'Atlas, 2nd ed.');
   assert.equal(rowsOf(first, 'library_issues', 'id = 5').length, 1, 'the loan of the replaced book stays');
-  // The second computer's settings row came back without the long logo; the logo stays here.
+  // The second computer never sends back the settings row it pulled without the long logo.
   assert.equal(rowsOf(first, 'school_settings', 'school_id = 1')[0].logo_data_url.length, 'data:image/png;base64,'.length + 180001);
-  // The first computer's earlier push is older than the second's latest sync: not fetched.
+  // The cloud holds the second computer's own record of the row: nothing new for it.
   assert.equal(await pull(second), 'empty');
   assert.equal(rowsOf(second, 'students', 'id = 10')[0].full_name, 'Asha (second)');
 });
@@ -125,7 +130,8 @@ test('a full backup run writes the file, fills the vault and pushes the rows', a
   const result = await inPage(first, ({ engine }, p) => engine.runFullBackup(1, 'S100', p, null), passphrase);
   assert.equal(result.supabaseOk, true);
   assert.equal(result.supabaseError, null);
-  assert.equal(result.rowsPushed, 9);
+  // Every row is in the cloud already as it is here.
+  assert.equal(result.rowsPushed, 0);
   assert.ok(existsSync(result.localPath), result.localPath);
   const vault = await cloud.sql("select kind, format, byte_length, length(ciphertext) as n from public.tessary_data_vault where school_code = 'S100'");
   assert.deepEqual(vault, [{ kind: 'full_backup', format: 'tessary.bak.v1', byte_length: vault[0].n, n: vault[0].n }]);
@@ -158,13 +164,15 @@ test('a batch that fails halfway: the failure is reported, the sent batch stays,
   cloud.clearFaults();
   assert.deepEqual(failed, { ok: false, count: 0, error: 'Supabase sync upsert HTTP 503 Service Unavailable: down', nag: false });
   const batches = cloud.log().filter((e) => e.target.startsWith('/rest/v1/tessary_sync_records'));
-  assert.deepEqual(batches.map((e) => JSON.parse(e.body).length), [40, 14], 'the second and last batch failed');
+  assert.deepEqual(batches.map((e) => JSON.parse(e.body).length), [40, 5], 'the second and last batch failed');
   assert.equal(settingsOf(first).last_row_sync_at, before);
 
-  assert.equal((await push(first)).count, 54);
+  // Only the rows of the batch that failed are sent again.
+  assert.equal((await push(first)).count, 5);
 });
 
 test('a slow cloud is waited for', async () => {
+  await inPage(first, ({ db }) => db.execute("UPDATE gate_logs SET direction = 'out' WHERE school_id = 1", []));
   cloud.failRoute({ method: 'POST', path: '/rest/v1/tessary_sync_records', delayMs: 1500 });
   try {
     assert.equal((await push(first)).ok, true);

@@ -1,6 +1,8 @@
 #include "commands/sync_record_commands.h"
 
+#include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "cloud/blocking_work.h"
 #include "cloud/json_array_body.h"
@@ -37,11 +39,8 @@ CommandResult upsert_sync_records(const Json& args, AppServices& app) {
     if (!sent) return fail(sent.error());
 
     // The mirrors are a convenience copy: their failures never reach the page.
-    for (const Json& record : records) {
-      auto mirror = mirror_table_for(record_table_name(record));
-      if (!mirror) continue;
-      (void)session.value().send(supabase_upsert(*mirror, "school_code,row_key", dump_json(sync_mirror_row(record))),
-                                 kUpsertTexts);
+    for (const auto& [mirror, rows] : sync_mirror_batches(records)) {
+      (void)session.value().send(supabase_upsert(mirror, "school_code,row_key", dump_json(rows)), kUpsertTexts);
     }
     return Json("ok");
   });
@@ -77,6 +76,26 @@ Json sync_mirror_row(const Json& record) {
   return Json{{"school_code", copy("school_code", nullptr)}, {"row_key", copy("row_key", nullptr)},
               {"device_id", copy("device_id", nullptr)},     {"payload_cipher", copy("payload_cipher", nullptr)},
               {"deleted", copy("deleted", 0)},               {"updated_at", copy("updated_at", nullptr)}};
+}
+
+std::vector<std::pair<std::string, Json>> sync_mirror_batches(const Json& records) {
+  std::vector<std::pair<std::string, Json>> batches;
+  for (const Json& record : records) {
+    auto mirror = mirror_table_for(record_table_name(record));
+    if (!mirror) continue;
+    auto batch = std::find_if(batches.begin(), batches.end(), [&](const auto& b) { return b.first == *mirror; });
+    if (batch == batches.end()) batch = batches.insert(batches.end(), {*mirror, Json::array()});
+    Json row = sync_mirror_row(record);
+    // One upsert may not name a row twice: a later record of the same row replaces the earlier,
+    // as a later single post would have.
+    Json& rows = batch->second;
+    auto same = std::find_if(rows.begin(), rows.end(), [&](const Json& r) {
+      return r["school_code"] == row["school_code"] && r["row_key"] == row["row_key"];
+    });
+    if (same != rows.end()) rows.erase(same);
+    rows.push_back(std::move(row));
+  }
+  return batches;
 }
 
 std::string sync_records_fetch_path(const std::string& school_code, const std::string& since) {
