@@ -22,6 +22,8 @@
 // a run that pulls first reports the pull's phase, then the push's. Calls come on the page's
 // script thread, at most one per batch of rows: show them as they come. A callback that throws
 // is ignored. A forced run that joins one already waiting reports to both callers.
+// The panel's `syncNow` and `pullFromCloud` report {step, done?, total?} instead: each step
+// ("pull", "backup", "vault") first without counts, then the same counts under that step.
 //
 // The row sync: each row is its own EncryptedText; a push encrypts all its rows under one key
 // (each record still carries its salt and its own IV) and sends only the rows that changed since

@@ -30,6 +30,9 @@ function reporter(onProgress) {
   };
 }
 
+/** The engine's row counts ({phase, done, total}) as the step's progress. */
+const counted = (report, step) => ({ done, total }) => report({ step, done, total });
+
 /**
  * Pulls the cloud's rows, then backs the school up whole (local file, sync-folder copy, vault,
  * row push), in the school's run slot. A failure is not counted as a failed sync. When no pulled
@@ -47,13 +50,13 @@ export function syncNow(schoolId, schoolCode, passphrase, syncFolder, { onProgre
   const report = reporter(onProgress);
   return inSyncSlot(schoolId, async () => {
     report({ step: 'pull' });
-    const pull = await pullSyncRecordsWithReport(schoolId, schoolCode, passphrase);
+    const pull = await pullSyncRecordsWithReport(schoolId, schoolCode, passphrase, { onProgress: counted(report, 'pull') });
     if (pull.wrongPassphrase) {
       forgetPassphrase(schoolId);
       throw new Error(wrongPassphraseText);
     }
     report({ step: 'backup' });
-    return (await fullBackupRun(schoolId, schoolCode, passphrase, syncFolder)).result;
+    return (await fullBackupRun(schoolId, schoolCode, passphrase, syncFolder, { onProgress: counted(report, 'backup') })).result;
   });
 }
 
@@ -72,7 +75,7 @@ export function pullFromCloud(schoolId, schoolCode, passphrase, { onProgress } =
   const report = reporter(onProgress);
   return inSyncSlot(schoolId, async () => {
     report({ step: 'pull' });
-    const rows = await pullSyncRecordsWithReport(schoolId, schoolCode, passphrase);
+    const rows = await pullSyncRecordsWithReport(schoolId, schoolCode, passphrase, { onProgress: counted(report, 'pull') });
     report({ step: 'vault' });
     const vault = await pullVaultWithReport(schoolCode, passphrase);
     return { rows: rows.outcome, vault: vault.outcome, vaultError: vault.error };

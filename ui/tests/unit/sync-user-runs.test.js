@@ -59,8 +59,14 @@ test('SYNC NOW waits for a run in progress and holds the slot against the schedu
 test('SYNC NOW pulls first, then backs up whole and reports progress by step', async () => {
   fresh();
   const steps = [];
-  const result = await syncNow(4, 'S4', passphrase, '  /mnt/share ', { onProgress: (p) => steps.push(p.step) });
-  assert.deepEqual(steps, ['pull', 'backup']);
+  const result = await syncNow(4, 'S4', passphrase, '  /mnt/share ', { onProgress: (p) => steps.push(p) });
+  // The steps, then the push's rows confirmed of the rows to send.
+  assert.deepEqual(steps, [
+    { step: 'pull' },
+    { step: 'backup' },
+    { step: 'backup', done: 0, total: result.rowsPushed },
+    { step: 'backup', done: result.rowsPushed, total: result.rowsPushed },
+  ]);
   assert.equal(callsOf(world, 'supabase_fetch_sync_records').length, 1);
   assert.equal(result.syncPath, `/mnt/share/${result.filename}`);
   assert.equal(result.supabaseOk, true);
