@@ -83,8 +83,9 @@ cloudTest('PULL FROM CLOUD asks first, keeps a safety copy, and merges the cloud
   app.db(
     `UPDATE students SET full_name = 'Local edit' WHERE id = ${pushed[0].id};` +
       `DELETE FROM students WHERE id = ${pushed[2].id};` +
-      // Pull every record again, not only those newer than the last push.
-      `UPDATE cloud_backup_meta SET last_row_sync_at = NULL WHERE school_id = ${app.school.schoolId};`,
+      // Forget what this computer pushed, so that the pull merges every record again (records
+      // it pushed itself are otherwise passed over).
+      `DELETE FROM sync_row_fingerprints WHERE school_id = ${app.school.schoolId};`,
   );
   const edited = students();
   const backupsBefore = await listedBackups(page);
