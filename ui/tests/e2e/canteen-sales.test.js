@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { useApp } from './fixture.js';
 import {
   doubleSubmit, expectMessage, expectNoDialog, expectSuccess, fieldValues, listNote, modalShown, otherSchool,
-  reopenDesk, selectOptions, shownRows, sqlText, staffAtDesk, submitDialog, withFailingTrigger,
+  reopenDesk, selectOptions, rowsOnceShown, shownRows, sqlText, staffAtDesk, submitDialog, withFailingTrigger,
 } from './desks-support.js';
 
 const app = useApp();
@@ -67,7 +67,7 @@ app.test('adding items: name required, empty numbers as 0, bad numbers refused, 
     assert.equal(await page.inputValue('#canteenItemName'), fields.canteenItemName);
   }
   await page.click('#cancelCanteenItem');
-  assert.deepEqual(await shownRows(page, items), [['Samosa', 'Rs 12.50', '10'], ['Tea', 'Rs 5.00', '1'], ['water <b>', 'Rs 0.00', '0']]);
+  assert.deepEqual(await rowsOnceShown(page, items, 3), [['Samosa', 'Rs 12.50', '10'], ['Tea', 'Rs 5.00', '1'], ['water <b>', 'Rs 0.00', '0']]);
   assert.deepEqual((await selectOptions(page, 'canteenSaleItem')).map(([, label]) => label), ['Samosa (Rs 12.5)', 'Tea (Rs 5)']);
 });
 

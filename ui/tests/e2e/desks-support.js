@@ -80,3 +80,12 @@ export function noteIsError(page, container) {
 export function fieldValues(page, ids) {
   return Promise.all(ids.map((id) => page.inputValue(`#${id}`)));
 }
+
+/** Waits until the list shows `count` rows (a save reloads it after closing its dialog), then answers them. */
+export async function rowsOnceShown(page, container, count) {
+  await page.waitForFunction(
+    ({ id, n }) => [...document.querySelectorAll(`#${id} tbody tr`)].filter((tr) => !tr.closest('[hidden]')).length === n,
+    { id: container, n: count },
+  );
+  return shownRows(page, container);
+}

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { useApp } from './fixture.js';
 import {
   doubleSubmit, expectMessage, expectNoDialog, expectSuccess, fieldValues, forgeAttribute, listNote, modalShown, otherSchool,
-  reopenDesk, selectOptions, shownRows, sqlText, staffAtDesk, submitDialog, withFailingTrigger,
+  reopenDesk, selectOptions, rowsOnceShown, shownRows, sqlText, staffAtDesk, submitDialog, withFailingTrigger,
 } from './desks-support.js';
 
 const app = useApp();
@@ -81,7 +81,7 @@ app.test('adding books: title required, copies default 1, blanks stored as NULL,
     assert.deepEqual(await fieldValues(page, ['bookTitle', 'bookAuthor', 'bookIsbn', 'bookCopies']), ['', '', '', '1']);
     await page.click('#cancelBookModal');
   }
-  assert.deepEqual(await catalogue(), [['<i>Zebra</i> & Co', '—', '3/3'], ['Last Copy', '—', '1/1'], ['apple tales', 'Ann', '1/1']]);
+  assert.deepEqual(await rowsOnceShown(page, books, 3), [['<i>Zebra</i> & Co', '—', '3/3'], ['Last Copy', '—', '1/1'], ['apple tales', 'Ann', '1/1']]);
   assert.equal(await page.locator(`#${books} i`).count(), 0);
 });
 

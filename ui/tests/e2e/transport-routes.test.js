@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { useApp } from './fixture.js';
 import {
   doubleSubmit, expectMessage, expectNoDialog, fieldValues, listNote, modalShown, noteIsError, otherSchool, reopenDesk, selectOptions,
-  shownRows, sqlText, staffAtDesk, submitDialog, withFailingTrigger,
+  rowsOnceShown, shownRows, sqlText, staffAtDesk, submitDialog, withFailingTrigger,
 } from './desks-support.js';
 
 const app = useApp();
@@ -57,7 +57,7 @@ app.test('adding routes: name required, blanks as NULL shown "—", capacity 40 
     assert.equal(await page.inputValue('#routeName'), fields.routeName);
   }
   await page.click('#cancelRouteModal');
-  assert.deepEqual(await shownRows(page, routesList), [['Zulu <Ring>', 'KA-01', 'Raju', '0'], ['alpha loop', '—', '—', '40']]);
+  assert.deepEqual(await rowsOnceShown(page, routesList, 2), [['Zulu <Ring>', 'KA-01', 'Raju', '0'], ['alpha loop', '—', '—', '40']]);
   assert.deepEqual((await selectOptions(page, 'riderRouteId')).map(([, label]) => label), ['Zulu <Ring>', 'alpha loop']);
 });
 
@@ -78,7 +78,7 @@ app.test('riders: student required, any number per route, the same name on two r
   await page.waitForFunction(() => document.getElementById('riderModalOverlay').hidden);
   await expectNoDialog(page);
   assert.equal(riderCount(), before + 1);
-  assert.deepEqual(await shownRows(page, ridersList), [
+  assert.deepEqual(await rowsOnceShown(page, ridersList, 3), [
     ['Asha <b>', 'Zulu <Ring>', 'Market'], ['Once', 'Zulu <Ring>', 'Market'], ['Asha <b>', 'alpha loop', '—'],
   ]);
   assert.equal(await page.locator(`#${ridersList} b`).count(), 0);

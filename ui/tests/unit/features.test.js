@@ -50,9 +50,11 @@ test('routes come from the features, in the features\' order; no route is declar
       ['teachers', 'function', { signedOut: false, syncsOnChange: true }],
       ['schedule', 'function', { signedOut: false, syncsOnChange: true }],
       ...['simulations', 'sim_science', 'sim_circulation', 'sim_maths', 'sim_english'].map((route) => [route, 'function', { signedOut: false, syncsOnChange: false }]),
+      ['teacher_hq', 'function', { signedOut: false, syncsOnChange: false }],
       ['principal', 'function', { signedOut: false, syncsOnChange: true }],
       ...['gate', 'library', 'canteen', 'transport'].map((route) => [route, 'function', { signedOut: false, syncsOnChange: false }]),
       ['accountancy', 'function', { signedOut: false, syncsOnChange: true }],
+      ['lms', 'function', { signedOut: false, syncsOnChange: false }],
       ['settings', 'function', { signedOut: false, syncsOnChange: false }],
     ],
   );

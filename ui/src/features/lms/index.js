@@ -5,4 +5,5 @@ export default {
   icon: '📖',
   navId: 'navLms',
   card: { id: 'lms', code: 'MOD_12', subtitle: 'Materials & assignments' },
+  routes: { lms: () => import('./page.js') },
 };

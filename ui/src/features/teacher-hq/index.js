@@ -5,4 +5,5 @@ export default {
   icon: '\u{1F9D1}\u{1F3EB}',
   navId: 'navTeacherHq',
   card: { id: 'teacher_hq', code: 'MOD_05', subtitle: 'Classes, attendance, LMS' },
+  routes: { teacher_hq: () => import('./page.js') },
 };

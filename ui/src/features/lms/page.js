@@ -1,0 +1,104 @@
+// LMS Lite: the school's learning materials and assignments, each list with its add dialog. The
+// dialogs are never reset, so one opened again shows what was typed last. Nothing is edited,
+// deleted or synced from here.
+
+import { showMessage } from '../../app/dialog.js';
+import { byId, html } from '../../app/dom.js';
+import { drawDeskList, fieldValue, operationsDesk } from '../../app/operations.js';
+import { orDash } from '../../app/register.js';
+import { optionalText, requiredText } from '../../app/registerRules.js';
+import * as q from './queries.js';
+
+const desk = operationsDesk({
+  page: 'lms',
+  caption: 'LMS_LITE',
+  heading: 'Materials & Assignments',
+  line: 'Lightweight class-linked learning content (demo stub).',
+  buttons: [{ id: 'openAddMaterial', label: '+ MATERIAL' }, { id: 'openAddAssignment', label: '+ ASSIGNMENT' }],
+  lists: [{ id: 'materialListContainer', caption: 'MATERIALS' }, { id: 'assignmentListContainer', caption: 'ASSIGNMENTS' }],
+  dialogs: [
+    {
+      overlay: 'materialModalOverlay',
+      title: 'ADD MATERIAL',
+      width: 440,
+      form: 'materialForm',
+      cancel: 'cancelMaterialModal',
+      submitLabel: 'SAVE',
+      rows: [
+        [{ id: 'matClass', label: 'CLASS *', kind: 'text', placeholder: 'e.g. 8-A' }],
+        [{ id: 'matTitle', label: 'TITLE *', kind: 'text' }],
+        [{ id: 'matDesc', label: 'DESCRIPTION', kind: 'text' }],
+      ],
+    },
+    {
+      overlay: 'assignmentModalOverlay',
+      title: 'ADD ASSIGNMENT',
+      width: 440,
+      form: 'assignmentForm',
+      cancel: 'cancelAssignmentModal',
+      submitLabel: 'SAVE',
+      rows: [
+        [{ id: 'asgClass', label: 'CLASS *', kind: 'text', placeholder: 'e.g. 9-B' }],
+        [{ id: 'asgTitle', label: 'TITLE *', kind: 'text' }],
+        [{ id: 'asgDue', label: 'DUE DATE', kind: 'date' }],
+      ],
+    },
+  ],
+});
+
+/** The LMS Lite markup for the user's module list. */
+export function lmsPage(modules) {
+  return desk.markup(modules);
+}
+
+const materialRow = (m) => html`<tr><td>${m.class_label}</td><td>${m.title}</td><td>${orDash(m.description)}</td></tr>`;
+const assignmentRow = (a) => html`<tr><td>${a.class_label}</td><td>${a.title}</td><td>${orDash(a.due_date)}</td><td>${a.status}</td></tr>`;
+
+/**
+ * Wires the buttons and forms and starts the first load (not awaited). A failed load shows the
+ * error in the materials column.
+ * @param {{schoolId: number}} ctx
+ */
+export function attachLms(ctx) {
+  const ops = desk.attach({
+    load: async () => [await q.materials(ctx.schoolId), await q.assignments(ctx.schoolId)],
+    show([materialList, assignmentList], [materialContainer, assignmentContainer]) {
+      drawDeskList(materialContainer, { headers: ['Class', 'Title', 'Desc'], rows: materialList, rowMarkup: materialRow, emptyText: 'No materials.' });
+      drawDeskList(assignmentContainer, {
+        headers: ['Class', 'Title', 'Due', 'Status'], rows: assignmentList, rowMarkup: assignmentRow, emptyText: 'No assignments.',
+      });
+    },
+  });
+  const loadLmsLists = () => ops.reload();
+
+  byId('openAddMaterial')?.addEventListener('click', () => ops.open('materialModalOverlay'));
+  byId('openAddAssignment')?.addEventListener('click', () => ops.open('assignmentModalOverlay'));
+
+  /** Saves one dialog's record: class and title required, then the insert, then the lists. */
+  const saveFrom = (overlay, fields, insert) => async () => {
+    const classLabel = requiredText(fieldValue(fields.classId));
+    const title = requiredText(fieldValue(fields.titleId));
+    if (classLabel === '' || title === '') {
+      await showMessage('Class and title required.', 'error');
+      return;
+    }
+    try {
+      await insert(classLabel, title);
+    } catch (error) {
+      await ops.failed(error);
+      return;
+    }
+    ops.close(overlay);
+    await loadLmsLists();
+  };
+
+  ops.onSubmit('materialForm', saveFrom('materialModalOverlay', { classId: 'matClass', titleId: 'matTitle' }, (classLabel, title) =>
+    q.addMaterial(ctx.schoolId, { classLabel, title, description: optionalText(fieldValue('matDesc')) })));
+  ops.onSubmit('assignmentForm', saveFrom('assignmentModalOverlay', { classId: 'asgClass', titleId: 'asgTitle' }, (classLabel, title) =>
+    q.addAssignment(ctx.schoolId, { classLabel, title, dueDate: optionalText(fieldValue('asgDue')) })));
+
+  void loadLmsLists();
+}
+
+export const template = (data, ctx) => lmsPage(ctx.modules);
+export const attach = (root, data, ctx) => attachLms(ctx);

@@ -1,0 +1,94 @@
+// Teacher HQ: a welcome, the signed-in teacher's own classes (the administrator sees an overview
+// of the school's), an attendance placeholder and the link to LMS Lite. Nothing here writes.
+
+import { showMessage } from '../../app/dialog.js';
+import { byId, html } from '../../app/dom.js';
+import { errorJson } from '../../app/failure.js';
+import { modulePageFrame } from '../../app/frame.js';
+import { attendanceMessage, classListText, classOptionText, matchName } from './model.js';
+import * as q from './queries.js';
+
+const noClasses = 'No classes assigned yet. Ask Principal to assign you in Principal Console.';
+
+/**
+ * The Teacher HQ markup.
+ * @param {string[]} modules
+ * @param {string} name the staff member's full name, or the school's name for its administrator
+ */
+export function teacherHqPage(modules, name) {
+  return modulePageFrame('teacher_hq', modules, html`<div class="dash-header">
+    <div><div class="label-caps">TEACHER_HQ</div><h2>Welcome, ${name || 'Teacher'}</h2><p>Your teaching workspace — classes assigned by Principal, attendance stub, and LMS quick links.</p></div>
+  </div>
+  <div class="os-card-grid">
+    <div class="module-panel">
+      <div class="module-panel-header"><span class="label-caps">MY_CLASSES</span><span class="status-pill live">LIVE</span></div>
+      <p class="hq-panel-text">Classes / sections / subjects linked to your faculty profile.</p>
+      <ul id="teacherClassList" class="os-simple-list"><li class="hq-dim">Loading assignments...</li></ul>
+    </div>
+    <div class="module-panel">
+      <div class="module-panel-header"><span class="label-caps">ATTENDANCE</span><span class="status-pill demo">STUB</span></div>
+      <p class="hq-panel-text">Mark present / absent for today's period — scoped to your assigned classes.</p>
+      <select id="teacherAttendanceClass" class="student-filter-select hq-wide"></select>
+      <button type="button" id="teacherAttendanceStub" class="btn-outline hq-panel-button">OPEN ATTENDANCE STUB</button>
+    </div>
+    <div class="module-panel">
+      <div class="module-panel-header"><span class="label-caps">LMS_QUICK</span><span class="status-pill live">LINK</span></div>
+      <p class="hq-panel-text">Jump to LMS Lite for materials and assignments.</p>
+      <button type="button" id="teacherGoLms" class="btn-primary hq-panel-button">OPEN LMS LITE</button>
+    </div>
+  </div>`);
+}
+
+/**
+ * The rows the signed-in user sees: a staff member the assignments of the teachers of their
+ * name; the administrator (no staff name) the school's overview.
+ */
+async function assignedRows(ctx) {
+  if (ctx.staffName === null || ctx.staffName === undefined) return q.overview(ctx.schoolId);
+  const name = matchName(ctx.staffName);
+  if (name === '') return [];
+  const teachers = await q.teachersNamed(ctx.schoolId, name);
+  return teachers.length === 0 ? [] : q.assignmentsOf(ctx.schoolId, teachers.map((t) => t.id));
+}
+
+/**
+ * Fills the class list and the attendance select. A failure shows the error as the list's only
+ * item, in the error colour; the select stays as it was.
+ */
+async function loadTeacherClasses(ctx) {
+  const list = byId('teacherClassList');
+  if (!list) return;
+  let rows;
+  try {
+    rows = await assignedRows(ctx);
+  } catch (error) {
+    if (list.isConnected) list.innerHTML = String(html`<li class="hq-error">${errorJson(error)}</li>`);
+    return;
+  }
+  if (!list.isConnected) return;
+  const select = byId('teacherAttendanceClass');
+  if (rows.length === 0) {
+    list.innerHTML = String(html`<li class="hq-dim">${noClasses}</li>`);
+    select.innerHTML = String(html`<option value="">No assigned classes</option>`);
+    return;
+  }
+  list.innerHTML = String(html`${rows.map((row) => html`<li>${classListText(row)}</li>`)}`);
+  select.innerHTML = String(html`${rows.map((row) => html`<option value="${row.id}">${classOptionText(row)}</option>`)}`);
+}
+
+/**
+ * Wires the two buttons and starts the class load (not awaited).
+ * @param {{schoolId: number, staffName: string|null, navigate: (route: string) => void}} ctx
+ */
+export function attachTeacherHq(ctx) {
+  byId('teacherAttendanceStub')?.addEventListener('click', () => {
+    const select = byId('teacherAttendanceClass');
+    const chosen = select?.selectedOptions?.[0];
+    void showMessage(attendanceMessage(chosen ? chosen.textContent : undefined), 'info');
+  });
+  byId('teacherGoLms')?.addEventListener('click', () => ctx.navigate('lms'));
+  void loadTeacherClasses(ctx);
+}
+
+export const template = (data, ctx) => teacherHqPage(ctx.modules, ctx.displayName);
+export const attach = (root, data, ctx) => attachTeacherHq(ctx);
