@@ -116,9 +116,10 @@ app.test('issuing twice and returning once: 3/3 → 1/3 → 2/3, loans newest fi
   assert.deepEqual((await catalogue())[0], [zebra, '—', '1/3']);
   assert.deepEqual(await shownRows(page, loans), [[zebra, 'Ravi <script>', 'RETURN'], [zebra, 'Asha', 'RETURN']]);
   const { id: zebraId } = bookRow(zebra);
-  assert.deepEqual((await selectOptions(page, 'issueBookId'))[0], [String(zebraId), `${zebra} (1 left)`]);
 
   await page.click('#openIssueBook');
+  await page.waitForSelector('#issueForm', { state: 'visible' });
+  assert.deepEqual((await selectOptions(page, 'issueBookId'))[0], [String(zebraId), `${zebra} (1 left)`]);
   assert.equal(await page.inputValue('#issueBorrower'), 'Ravi <script>');
   await page.fill('#issueBorrower', '  ');
   await page.click('#issueForm button[type="submit"]');

@@ -67,12 +67,20 @@ const issuable = (bookList) => bookList.filter((book) => book.available > 0);
  * @param {{schoolId: number}} ctx
  */
 export function attachLibrary(ctx) {
+  // The issue dialog's books as last loaded. A large catalogue makes a select of thousands of
+  // options, which costs more than the rest of the page: it is built while the dialog shows.
+  let issuableBooks = [];
+  const dialogShown = () => byId('issueModalOverlay')?.hidden === false;
+  const fillIssueSelect = () =>
+    fillSelect('issueBookId', issuableBooks.map((book) => ({ value: book.id, label: `${book.title} (${book.available} left)` })));
+
   const ops = desk.attach({
     load: async () => [await q.books(ctx.schoolId), await q.activeLoans(ctx.schoolId)],
     show([bookList, loans], [bookContainer, loanContainer]) {
       drawDeskList(bookContainer, { headers: ['Title', 'Author', 'Avail'], rows: bookList, rowMarkup: bookRow, emptyText: 'No books yet.' });
       drawDeskList(loanContainer, { headers: ['Book', 'Borrower', ''], rows: loans, rowMarkup: loanRow, emptyText: 'No active issues.' });
-      fillSelect('issueBookId', issuable(bookList).map((book) => ({ value: book.id, label: `${book.title} (${book.available} left)` })));
+      issuableBooks = issuable(bookList);
+      if (dialogShown()) fillIssueSelect();
     },
   });
   const loadLibrary = () => ops.reload();
@@ -82,10 +90,12 @@ export function attachLibrary(ctx) {
   ops.onClick('openIssueBook', async () => {
     const results = await loadLibrary();
     if (!results) return;
-    if (issuable(results[0]).length === 0) {
+    issuableBooks = issuable(results[0]);
+    if (issuableBooks.length === 0) {
       await showMessage('No available books to issue.', 'error');
       return;
     }
+    fillIssueSelect();
     ops.open('issueModalOverlay');
   });
 
