@@ -1,8 +1,9 @@
 // The circulation lab in the real program: the heart drawn in the window (a screenshot of it),
-// its readings running, and the SCREENSHOT button saving a PNG through the window's downloads.
+// its readings running, the SCREENSHOT button saving a PNG through the window's downloads, and
+// EXPORT DATA saying so when the download folder cannot be written.
 // Started by circulation.test.sh inside Xvfb with isolated folders.
 import assert from 'node:assert/strict';
-import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -47,4 +48,29 @@ test('SCREENSHOT saves the heart as a PNG in the download folder', async () => {
   assert.deepEqual([...png.subarray(1, 4)], [0x50, 0x4e, 0x47]);
   // An empty 720 × 480 frame compresses to a few kilobytes; the drawn heart does not.
   assert.ok(png.length > 40000, `PNG of ${png.length} bytes`);
+});
+
+test('EXPORT DATA into a download folder that cannot be written says so and saves nothing', async () => {
+  // The tests run as root, whom permissions do not stop: a plain file where the folder should be
+  // makes it unwritable for anyone.
+  const kept = `${downloadDir}.kept`;
+  renameSync(downloadDir, kept);
+  writeFileSync(downloadDir, 'not a folder');
+  try {
+    await ui.click('#btnExport');
+    await until('the failure message', async () => (await ui.dialogs()).length === 1);
+    const [message] = await ui.dialogs();
+    assert.match(message, /^Could not save tessary-corvane-\d+\.json: the download folder .+ cannot be written\.$/);
+    await ui.click('.tessary-modal-btn-ack');
+  } finally {
+    rmSync(downloadDir);
+    renameSync(kept, downloadDir);
+  }
+  await ui.click('#btnExport');
+  const exported = () => readdirSync(downloadDir).filter((f) => /^tessary-corvane-\d+\.json$/.test(f));
+  await until('the exported readings', () => exported().length === 1);
+  await sleep(500);
+  const data = JSON.parse(readFileSync(join(downloadDir, exported()[0]), 'utf8'));
+  assert.equal(data.module, 'CORVANE_V2.7');
+  assert.deepEqual(await ui.dialogs(), []);
 });

@@ -2,6 +2,7 @@ import './styles/main.css';
 import './featureStyles.js';
 
 import { showMessage } from './app/dialog.js';
+import { reportDownloadFailures } from './app/downloadFailures.js';
 import { routeTable } from './app/modules.js';
 import { offerStartupRestore } from './app/restoreOffer.js';
 import { openRoute, registerRoutes } from './app/router.js';
@@ -9,6 +10,7 @@ import { getDatabase } from './native/database.js';
 import { checkForUpdatesQuietly } from './update/updateCheck.js';
 
 registerRoutes(routeTable);
+reportDownloadFailures();
 
 // ---- Interface start-up ----
 // Three things start at once, none waiting for another: the quiet update check, the database

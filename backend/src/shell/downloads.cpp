@@ -1,6 +1,9 @@
 #include "shell/downloads.h"
 
 #include <glib/gstdio.h>
+#include <unistd.h>
+
+#include "core/json.h"
 
 namespace tessary {
 
@@ -31,15 +34,49 @@ std::string unique_path(const std::string& folder, const std::string& name) {
   return {};
 }
 
+constexpr const char* kNameKey = "tessary-download-name";
+
+// Tells the page that a file could not be saved, so it can say so: the page listens for the
+// "tessary-download-failed" event, whose detail is {name, reason}. Both are sent as JSON text.
+void report_failure(WebKitDownload* download, const std::string& name, const std::string& reason) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  if (!view) return;
+  Json detail = {{"name", name}, {"reason", reason}};
+  std::string script = "window.dispatchEvent(new CustomEvent('tessary-download-failed', { detail: " + dump_json(detail) + " }));";
+  webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
+bool writable_folder(const std::string& folder) {
+  return g_mkdir_with_parents(folder.c_str(), 0700) == 0 && g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR) &&
+         g_access(folder.c_str(), W_OK) == 0;
+}
+
+// Writing failed after the destination was set (a full disk, a folder made read-only meanwhile).
+// A cancelled download was either reported when it was cancelled or cancelled on purpose.
+void on_download_failed(WebKitDownload* download, GError* error, gpointer) {
+  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) return;
+  auto* name = static_cast<const char*>(g_object_get_data(G_OBJECT(download), kNameKey));
+  report_failure(download, name ? name : "download", error && error->message ? error->message : "the file could not be written");
+}
+
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
   std::string folder = download_folder();
-  g_mkdir_with_parents(folder.c_str(), 0700);
-  std::string path = unique_path(folder, clean_download_name(suggested));
-  gchar* uri = path.empty() ? nullptr : g_filename_to_uri(path.c_str(), nullptr, nullptr);
-  if (!uri) {
+  std::string name = clean_download_name(suggested);
+  if (!writable_folder(folder)) {
+    report_failure(download, name, "the download folder " + folder + " cannot be written");
     webkit_download_cancel(download);
     return TRUE;
   }
+  std::string path = unique_path(folder, name);
+  gchar* uri = path.empty() ? nullptr : g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  if (!uri) {
+    report_failure(download, name, "no free file name is left in " + folder);
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  gchar* base = g_path_get_basename(path.c_str());
+  g_object_set_data_full(G_OBJECT(download), kNameKey, base, g_free);
   // WebKit fails the download instead of replacing a file that appears in the meantime.
   webkit_download_set_allow_overwrite(download, FALSE);
   webkit_download_set_destination(download, uri);
@@ -49,6 +86,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
+  g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), nullptr);
 }
 
 }  // namespace

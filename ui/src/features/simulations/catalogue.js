@@ -166,7 +166,22 @@ export function template(_data, ctx) {
   return modulePageFrame('simulations', ctx.modules, catalogueMain());
 }
 
+/** The 3D labs' modules (three.js with them), in the order they are warmed. */
+export const labModules = [() => import('./drop-page.js'), () => import('./vacuum-chamber.js'), () => import('./circulation-page.js')];
+
+/**
+ * Fetches and compiles the labs' modules once the catalogue has drawn, so that PLAY does not wait
+ * for the 3D engine's chunk on a first visit. Nothing runs but the modules' loading; a failed load
+ * is ignored here, since opening the lab then loads (and reports) it again.
+ */
+export function warmLabModules(loaders = labModules, later = (fn) => setTimeout(fn, 250)) {
+  later(() => {
+    for (const load of loaders) load().catch(() => {});
+  });
+}
+
 export function attach(root) {
   // The page root outlives the page: listen on this page's own main column.
   attachCatalogue(root.querySelector('.dash-main'), openRoute);
+  warmLabModules();
 }

@@ -196,6 +196,14 @@ export function attachSimCirculation(navigate, wireNav) {
     }
   }
 
+  /** The preset in its select and on the page root, whose stylesheet drops costly effects outside `quality`. */
+  function showQuality(id) {
+    const select = byId('cvGfxQuality');
+    if (select) select.value = id;
+    const shell = document.querySelector('.corvane-shell');
+    if (shell) shell.dataset.gfx = id;
+  }
+
   // ---- the frame ----
 
   function showReadings(step, telemetry) {
@@ -232,7 +240,9 @@ export function attachSimCirculation(navigate, wireNav) {
     setText('cvScienceOutcome', circulationOutcome(crisis, telemetry, step.params, r.spo2).outcome);
     showAlarm(document, r.alarm, r.alarmText);
     const trace = byId('ecgCanvas');
-    const ctx = trace?.getContext('2d');
+    // A canvas kept in main memory: with software GL, a GPU-side 2D canvas redoes the trace's glow
+    // blur through the GL rasteriser every frame, which costs far more than drawing this small strip.
+    const ctx = trace?.getContext('2d', { willReadFrequently: true });
     if (ctx) {
       s.traceOffset = drawEcgTrace(ctx, {
         width: trace.width, height: trace.height, heartRate: step.displayHr, arrested: crisis.arrested,
@@ -271,8 +281,7 @@ export function attachSimCirculation(navigate, wireNav) {
       const { shouldDowngrade } = s.fps.tick();
       if (shouldDowngrade && s.viewer.getQuality() === 'quality') {
         s.viewer.setQuality('performance');
-        const select = byId('cvGfxQuality');
-        if (select) select.value = 'performance';
+        showQuality('performance');
         showMessage('FPS low — switched Corvane to Performance mode.', 'info');
       }
       setText('cvLatencyMs', `${Math.max(1, Math.round(performance.now() - started))}ms`);
@@ -368,7 +377,10 @@ export function attachSimCirculation(navigate, wireNav) {
     });
     onId('cvGfxQuality', 'change', (event) => {
       const id = event.target.value;
-      if (id === 'performance' || id === 'quality') s.viewer?.setQuality(id);
+      if ((id === 'performance' || id === 'quality') && s.viewer) {
+        s.viewer.setQuality(id);
+        showQuality(id);
+      }
     });
     onId('cvLightingPreset', 'change', (event) => s.viewer?.setViewerState({ lightingPreset: event.target.value }));
     for (const [slider, label] of [['hrSlider', 'hrVal'], ['sysSlider', 'sysVal'], ['svSlider', 'svVal']]) {
@@ -413,8 +425,7 @@ export function attachSimCirculation(navigate, wireNav) {
     if (!viewer || !page.adopt(viewer)) return;
     s.viewer = viewer;
     viewer.onSelect = showStructureCard;
-    const quality = byId('cvGfxQuality');
-    if (quality) quality.value = viewer.getQuality();
+    showQuality(viewer.getQuality());
     requestFrame();
   }).catch((error) => {
     showMessage(`3D heart module failed to start WebGL: ${error?.message ?? error}`, 'error');
