@@ -1,21 +1,35 @@
 // Run through bench/circulation_window.sh (inside Xvfb, isolated folders).
 import { framesPerSecond, openLab, signInToCatalogue, startProgram } from '../tests/desktop/circulation_session.mjs';
 import { rendererString, selectQuality } from './circulation_page.mjs';
+import { cpuPerFrame, descendantCpu, loadText } from './process_cpu.mjs';
+
+// A teacher reads the catalogue before pressing PLAY; the catalogue uses that time to load the lab.
+const readingMs = Number(process.env.CATALOGUE_READING_MS ?? 2000);
+const seconds = Number(process.env.SECONDS_PER_PRESET ?? 5);
 
 const ui = await startProgram(process.env.PROGRAM, () => {});
 try {
   await signInToCatalogue(ui);
+  await new Promise((done) => setTimeout(done, readingMs));
+  console.log(`circulation lab, real window (WebKitGTK under Xvfb), ${loadText()}`);
   const firstFrame = await openLab(ui);
   const run = (body) => ui.session.exec(`return (${body})();`);
-  console.log(`renderer: ${await run(rendererString)}`);
-  console.log(`open to first frame: ${Math.round(firstFrame)} ms`);
+  console.log(`  renderer: ${await run(rendererString)}`);
+  console.log(`  open to first frame: ${Math.round(firstFrame)} ms (PLAY pressed ${readingMs} ms after the catalogue showed)`);
+  const measure = async (preset) => {
+    const before = descendantCpu();
+    const fps = await framesPerSecond(ui, seconds * 1000);
+    const cost = cpuPerFrame(before, descendantCpu(), fps * seconds);
+    return `${preset}: ${fps.toFixed(1)} fps over ${seconds} s, ${cost}`;
+  };
   // Performance first: on a slow display its sustained low rate uses up the page's one downgrade
   // offer, so the quality preset is then measured as chosen.
-  console.log(`performance: ${(await framesPerSecond(ui, 5000)).toFixed(1)} fps over 5 s`);
+  console.log(`  ${await measure('performance')}`);
   await run(selectQuality);
-  const quality = await framesPerSecond(ui, 5000);
+  const quality = await measure('quality');
   const after = await ui.session.exec("return document.getElementById('cvGfxQuality').value;");
-  console.log(`quality: ${quality.toFixed(1)} fps over 5 s${after === 'quality' ? '' : ' (the page switched back to performance during the run)'}`);
+  console.log(`  ${quality}${after === 'quality' ? '' : ' (the page switched back to performance during the run)'}`);
+  console.log(`  ${loadText()}`);
 } finally {
   await ui.stop();
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The circulation lab in the real program on a virtual display (software GL): milliseconds from
-# opening the lab to its first frame, then frames per second over 5 s in the performance preset
-# and over 5 s in the quality preset, with the WebGL renderer string. Figures only; nothing is
-# checked. Needs a build made with -DTESSARY_AUTOMATION=ON.
+# The cardiovascular model's steps per second in Node, then the circulation lab in the real program
+# on a virtual display (software GL): milliseconds from opening the lab to its first frame, then
+# frames per second over 5 s in the performance preset and over 5 s in the quality preset with the
+# CPU milliseconds a frame costs, the WebGL renderer string and the load average. Figures only;
+# nothing is checked. Needs a build made with -DTESSARY_AUTOMATION=ON.
 #
 #   bench/circulation_window.sh            # TESSARY_BUILD_DIR=build-test by default
 set -euo pipefail
@@ -17,6 +18,7 @@ for tool in xvfb-run WebKitWebDriver node; do
 done
 
 if [[ -z ${TESSARY_BENCH_UNDER_XVFB:-} ]]; then
+  node "$root/bench/cv_model.mjs"
   TESSARY_BENCH_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
 fi
 

@@ -3,7 +3,9 @@
 #   - the labs' pure functions in Node (drop physics steps, emotion scores, syllables per second);
 #   - the vacuum-drop lab in headless Chromium on tessary-harness and in the real window under
 #     Xvfb: time from clicking PLAY to the first drawn frame (first visit, which loads the 3D
-#     chunk, and later visits), frames drawn in 5 s of a drop, and the WebGL renderer string.
+#     chunk, and later visits), frames drawn in 5 s of a drop with their CPU cost, and the WebGL
+#     renderer string;
+#   - the entry chunk's size now and before the simulation code (bench/entry_chunk.sh).
 # Needs a build made with -DTESSARY_AUTOMATION=ON for the window figures.
 #
 #   bench/simulations.sh                        # TESSARY_BUILD_DIR=build-test, VISITS=5
@@ -19,6 +21,7 @@ for tool in xvfb-run WebKitWebDriver node; do
 done
 
 node "$root/bench/drop_physics.mjs"
+"$root/bench/entry_chunk.sh"
 TESSARY_BUILD_DIR=$build_dir node "$root/bench/simulations_chromium.mjs"
 
 scratch=$(mktemp -d)
