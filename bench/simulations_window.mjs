@@ -23,9 +23,12 @@ try {
   const loadAtStart = loadText();
 
   const firstFrames = [];
+  const firstFrameCpu = [];
   for (let visit = 0; visit < visits; visit += 1) {
+    const cpuBefore = descendantCpu();
     await ui.click('[data-ep-play="sci-ch1-ep1"]');
     await ui.until('the first frame', async () => (await session.exec('return window.__simProbe.firstDrawAt;')) !== null, 60);
+    firstFrameCpu.push(cpuPerFrame(cpuBefore, descendantCpu(), 1).replace(' per frame', ''));
     firstFrames.push(await session.exec('return window.__simProbe.firstDrawAt - window.__simProbe.clickedAt;'));
     if (visit < visits - 1) {
       await ui.click('#backToSims');
@@ -40,7 +43,8 @@ try {
   const { framesDrawn, renderer } = await session.exec('return window.__simProbe;');
   const later = firstFrames.slice(1).sort((a, b) => a - b);
   console.log(`real window (WebKitGTK under Xvfb), renderer: ${renderer}, ${loadAtStart}`);
-  console.log(`  PLAY → first frame, first visit: ${firstFrames[0].toFixed(0)} ms (PLAY pressed ${readingMs} ms after the catalogue showed)`);
+  console.log(`  PLAY → first frame, first visit: ${firstFrames[0].toFixed(0)} ms (PLAY pressed ${readingMs} ms after the catalogue showed), ${firstFrameCpu[0]}`);
+  if (visits > 1) console.log(`  CPU to the first frame, later visits: ${firstFrameCpu.slice(1).map((c) => c.split(' ')[0]).join(', ')} ms`);
   if (later.length) console.log(`  PLAY → first frame, later visits (median of ${later.length}): ${later[Math.floor(later.length / 2)].toFixed(0)} ms`);
   console.log(`  frames drawn in 5 s of a drop: ${framesDrawn - start} (${((framesDrawn - start) / 5).toFixed(1)} fps), ${cpuPerFrame(cpuBefore, cpuAfter, framesDrawn - start)}`);
   console.log(`  ${loadText()}`);
