@@ -4,6 +4,7 @@
 import { html } from '../../app/dom.js';
 import { modulePageFrame } from '../../app/frame.js';
 import { openRoute } from '../../app/router.js';
+import { warmWebGL } from './runtime.js';
 
 /** The routes an episode may open; a card naming any other route does nothing. */
 export const simRoutes = new Set(['sim_science', 'sim_circulation', 'sim_maths', 'sim_english']);
@@ -169,13 +170,19 @@ export function template(_data, ctx) {
 /** The 3D labs' modules (three.js with them), in the order they are warmed. */
 export const labModules = [() => import('./drop-page.js'), () => import('./vacuum-chamber.js'), () => import('./circulation-page.js')];
 
+let labsWarmed = false;
+
 /**
- * Fetches and compiles the labs' modules once the catalogue has drawn, so that PLAY does not wait
- * for the 3D engine's chunk on a first visit. Nothing runs but the modules' loading; a failed load
- * is ignored here, since opening the lab then loads (and reports) it again.
+ * Readies the 3D labs once per run, after the catalogue has drawn, so that PLAY on a first visit
+ * waits for neither the graphics driver's start (`warmGraphics`) nor the 3D engine's chunk, which
+ * is fetched and compiled (nothing of a lab runs). A failed load is ignored here, since opening the
+ * lab then loads (and reports) it again.
  */
-export function warmLabModules(loaders = labModules, later = (fn) => setTimeout(fn, 250)) {
+export function warmLabs({ loaders = labModules, warmGraphics = warmWebGL, later = (fn) => setTimeout(fn, 250) } = {}) {
+  if (labsWarmed) return;
+  labsWarmed = true;
   later(() => {
+    warmGraphics();
     for (const load of loaders) load().catch(() => {});
   });
 }
@@ -183,5 +190,5 @@ export function warmLabModules(loaders = labModules, later = (fn) => setTimeout(
 export function attach(root) {
   // The page root outlives the page: listen on this page's own main column.
   attachCatalogue(root.querySelector('.dash-main'), openRoute);
-  warmLabModules();
+  warmLabs();
 }

@@ -24,7 +24,7 @@
 //   frameStep(previousMs, nowMs, min, max)   the clamped frame step in seconds
 //   releaseRenderer(renderer)   `dispose()` and then `forceContextLoss()`: dispose alone keeps
 //                               the WebGL context alive, and browsers cap live contexts at ~16
-//   hasWebGL(), ensureWebGL(), fitRenderer(...), escapeText(text), renderScienceBehind(panel, explanation)
+//   hasWebGL(), ensureWebGL(), warmWebGL(), fitRenderer(...), escapeText(text), renderScienceBehind(panel, explanation)
 //
 // A viewer is any object with `dispose()`; its dispose must call `releaseRenderer`.
 
@@ -175,6 +175,47 @@ export function hasWebGL() {
     return true;
   } catch {
     return false;
+  }
+}
+
+const warmShaders = [
+  '#version 300 es\nin vec2 corner;\nvoid main() { gl_Position = vec4(corner, 0.0, 1.0); }',
+  '#version 300 es\nprecision mediump float;\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }',
+];
+
+/**
+ * Draws one triangle on a throwaway WebGL2 context, reads a pixel back and releases the context.
+ * The first drawing of a run starts the graphics driver's shader compiler, which takes seconds
+ * with software GL; done while the catalogue is read, it is not paid when a lab opens. Any
+ * failure is ignored: a lab checks WebGL itself when it opens.
+ */
+export function warmWebGL() {
+  let gl = null;
+  try {
+    const canvas = document.createElement('canvas');
+    canvas.width = 16;
+    canvas.height = 16;
+    gl = canvas.getContext('webgl2');
+    if (!gl) return;
+    const program = gl.createProgram();
+    [gl.VERTEX_SHADER, gl.FRAGMENT_SHADER].forEach((kind, i) => {
+      const shader = gl.createShader(kind);
+      gl.shaderSource(shader, warmShaders[i]);
+      gl.compileShader(shader);
+      gl.attachShader(program, shader);
+    });
+    gl.linkProgram(program);
+    gl.useProgram(program);
+    gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, 0, 1]), gl.STATIC_DRAW);
+    gl.enableVertexAttribArray(0);
+    gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+    gl.drawArrays(gl.TRIANGLES, 0, 3);
+    gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+  } catch {
+    // nothing to warm
+  } finally {
+    gl?.getExtension('WEBGL_lose_context')?.loseContext();
   }
 }
 
