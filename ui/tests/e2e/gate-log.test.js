@@ -58,6 +58,16 @@ app.test('saving: blank names refused, blanks stored as NULL, markup kept as tex
   assert.equal(await page.locator(`#${container} b`).count(), 0);
 });
 
+app.test('a 10,000-character name is stored whole and shown wrapped inside the list', async ({ page }) => {
+  const long = 'N'.repeat(10000);
+  await submitDialog(page, { open: 'openAddGate', form: 'gateForm', fields: { gatePersonName: long } });
+  await expectSuccess(page, 'Gate log saved.');
+  assert.equal(entries().at(-1).person_name.length, 10000);
+  assert.ok((await shownRows(page, container)).some((row) => row[2] === long));
+  const widths = await page.evaluate(() => [document.getElementById('gateListContainer').scrollWidth, document.getElementById('gateListContainer').clientWidth]);
+  assert.equal(widths[0], widths[1]);
+});
+
 app.test('CANCEL keeps what was typed; a double click on SAVE LOG writes one entry', async ({ page }) => {
   await page.click('#openAddGate');
   await page.fill('#gatePersonName', 'Half typed');
