@@ -1,59 +1,26 @@
 // The Settings page in the real program: a theme saved and applied at once, and SYNC NOW against
 // the cloud stand-in. Started by settings.test.sh inside Xvfb with isolated folders.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { setTimeout as sleep } from 'node:timers/promises';
 
 import { startCloudStandIn } from '../stand-ins/cloud/server.mjs';
-import { Driver, EnvironmentError } from './webdriver_client.mjs';
+import { pageSteps, registerAndSignIn, sqlite, until } from './school_steps.mjs';
+import { Driver } from './webdriver_client.mjs';
 
 const binary = process.env.TESSARY_BIN;
 const outputDir = process.env.TESSARY_DESKTOP_OUTPUT;
 const dbFile = join(process.env.XDG_DATA_HOME, process.env.TESSARY_IDENTIFIER, 'tessary.db');
-const password = 'Blue-Heron-2026';
+const school = { name: 'Everest School', phone: '9800000000', email: 'office@everest.example', username: 'admin', password: 'Blue-Heron-2026' };
 const driverLog = [];
 let cloud;
 let driver;
 let session;
+let ui;
 let code;
 
-function sqlite(sql) {
-  const r = spawnSync('sqlite3', ['-bail', '-json', '-cmd', '.timeout 5000', dbFile], { input: sql, encoding: 'utf8' });
-  if (r.error) throw new EnvironmentError(`cannot run sqlite3: ${r.error.message}`);
-  if (r.status !== 0) throw new Error(`sqlite3 failed: ${r.stderr}`);
-  return r.stdout.trim() ? JSON.parse(r.stdout) : [];
-}
-
-async function until(what, check, seconds = 30) {
-  for (let end = Date.now() + seconds * 1000; Date.now() < end; await sleep(150)) {
-    if (await check()) return;
-  }
-  assert.fail(`timed out waiting for ${what}`);
-}
-
-const shown = (css) => session.exec('return document.querySelector(arguments[0]) !== null;', [css]);
-const waitFor = (css, seconds) => until(css, () => shown(css), seconds);
-// Clicks from a later task, so a click that opens a modal dialog never holds up the driver.
-const click = (css) => session.exec('setTimeout(() => document.querySelector(arguments[0]).click(), 0);', [css]);
-const fill = (values) =>
-  session.exec(`for (const [id, value] of Object.entries(arguments[0])) {
-    const field = document.getElementById(id);
-    field.value = value;
-    field.dispatchEvent(new Event('input', { bubbles: true }));
-  }`, [values]);
-const messages = () => session.exec(`return [...document.querySelectorAll('body > .tessary-modal-overlay .tessary-modal-message')].map((m) => m.textContent);`);
-const acknowledge = () => session.exec(`for (const b of document.querySelectorAll('body > .tessary-modal-overlay .tessary-modal-btn-ack')) b.click();`);
-const accent = () => session.exec(`return getComputedStyle(document.documentElement).getPropertyValue('--primary-container').trim();`);
-
-async function screenshot(name) {
-  await session.execAsync(`const done = arguments[arguments.length - 1];
-    requestAnimationFrame(() => requestAnimationFrame(() => done(true)));`);
-  await sleep(300);
-  writeFileSync(join(outputDir, `settings-${name}.png`), await session.screenshot());
-}
+const text = (id) => session.exec('return document.getElementById(arguments[0]).textContent;', [id]);
 
 before(async () => {
   cloud = await startCloudStandIn();
@@ -63,6 +30,7 @@ before(async () => {
   driver = await Driver.forProgram((s) => driverLog.push(s));
   session = await driver.session(binary);
   await session.setScriptTimeout(15000);
+  ui = pageSteps(session, { outputDir, prefix: 'settings-' });
 });
 
 after(async () => {
@@ -76,49 +44,35 @@ after(async () => {
 });
 
 test('a signed-in school opens Settings', async () => {
-  await session.navigate('tessary://localhost/index.html');
-  await waitFor('#loginForm');
-  await sleep(1500);
-  await acknowledge(); // the start-up update check has no update site here
-  await click('#registerSchoolLink');
-  await waitFor('#registerSchoolForm');
-  await fill({ regSchoolName: 'Everest School', regPhone: '9800000000', regEmail: 'office@everest.example', regUsername: 'admin', regPassword: password, regConfirmPassword: password });
-  await click('#registerSchoolForm button[type="submit"]');
-  await until('the school code', async () => (await messages()).some((m) => m.startsWith('Your School Code:')));
-  code = (await messages()).join('\n').match(/TESSARY-\d{4}/)[0];
-  await acknowledge();
-  await waitFor('#loginForm');
-  await fill({ schoolCode: code, username: 'admin', password });
-  await click('#loginForm button[type="submit"]');
-  await waitFor('.dash-grid');
-  await click('#navSettings');
-  await waitFor('#saveThemeBtn');
-  await until('the cloud status', async () => (await session.exec(`return document.getElementById('cloudSyncStatusBox').textContent;`)).startsWith('Cloud: Connected'));
+  code = await registerAndSignIn(session, ui, school);
+  await ui.click('#navSettings');
+  await ui.waitFor('#saveThemeBtn');
+  await until('the cloud status', async () => (await text('cloudSyncStatusBox')).startsWith('Cloud: Connected'));
 });
 
 test('SAVE THEME stores the variant and colours the window at once', async () => {
-  await click('.theme-variant-card[data-variant="plasma_magenta"]');
-  await click('#saveThemeBtn');
-  await until('the saved message', async () => (await messages()).includes('Theme saved for this school.'));
-  await acknowledge();
-  assert.equal(await accent(), '#ff2bd6');
-  const [row] = sqlite(`SELECT theme_accent, theme_variant FROM school_settings WHERE school_id = (SELECT id FROM schools WHERE school_code = '${code}');`);
+  await ui.click('.theme-variant-card[data-variant="plasma_magenta"]');
+  await ui.click('#saveThemeBtn');
+  await until('the saved message', async () => (await ui.messages()).includes('Theme saved for this school.'));
+  await ui.acknowledge();
+  const accent = await session.exec(`return getComputedStyle(document.documentElement).getPropertyValue('--primary-container').trim();`);
+  assert.equal(accent, '#ff2bd6');
+  const [row] = sqlite(dbFile, `SELECT theme_accent, theme_variant FROM school_settings WHERE school_id = (SELECT id FROM schools WHERE school_code = '${code}');`);
   assert.deepEqual(row, { theme_accent: '#ff2bd6', theme_variant: 'plasma_magenta' });
-  await screenshot('theme');
+  await ui.screenshot('theme');
 });
 
 test('SYNC NOW with the configured key uploads the school to the cloud', async () => {
   await session.exec(`document.querySelector('.cloud-sync-panel').scrollIntoView();`);
-  await click('#backupNowBtn');
-  await until('the sync report', async () => (await messages()).some((m) => m.startsWith('Encrypted sync complete.')), 120);
-  const [report] = await messages();
+  await ui.click('#backupNowBtn');
+  await until('the sync report', async () => (await ui.messages()).some((m) => m.startsWith('Encrypted sync complete.')), 120);
+  const [report] = await ui.messages();
   assert.match(report, /\n\nSupabase: vault \+ row sync uploaded \(ciphertext only\)\.$/, report);
-  const vault = await cloud.sql('select count(*)::int as n from public.tessary_data_vault where school_code = $1', [code]);
-  assert.equal(vault[0].n, 1);
-  const rows = await cloud.sql('select count(*)::int as n from public.tessary_sync_records where school_code = $1', [code]);
-  assert.ok(rows[0].n > 0);
-  await screenshot('sync-now');
-  await acknowledge();
-  await until('the status lines', async () => (await session.exec(`return document.getElementById('cloudSyncStatusLines').textContent;`)).includes(`supabase://tessary_data_vault/${code}`));
-  await screenshot('sync-panel');
+  const count = async (table) => (await cloud.sql(`select count(*)::int as n from public.${table} where school_code = $1`, [code]))[0].n;
+  assert.equal(await count('tessary_data_vault'), 1);
+  assert.ok((await count('tessary_sync_records')) > 0);
+  await ui.screenshot('sync-now');
+  await ui.acknowledge();
+  await until('the status lines', async () => (await text('cloudSyncStatusLines')).includes(`supabase://tessary_data_vault/${code}`));
+  await ui.screenshot('sync-panel');
 });
