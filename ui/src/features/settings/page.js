@@ -144,9 +144,8 @@ export function attachSettings(ctx, row) {
       const dataUrl = await readAsDataUrl(file);
       if (!isLogoDataUrl(dataUrl)) throw new Error('The file is not an image.');
       await q.saveLogo(ctx.schoolId, dataUrl, copy.accent, copy.variant);
-      if (!ctx.isCurrent()) return;
       copy.logo = dataUrl;
-      showLogoPreview(copy.logo);
+      if (ctx.isCurrent()) showLogoPreview(copy.logo);
       void showMessage(logoSavedText, 'success');
     } catch (error) {
       void showFailure('ERROR: ', error);
