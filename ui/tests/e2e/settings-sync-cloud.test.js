@@ -7,6 +7,7 @@ import { existsSync } from 'node:fs';
 
 import {
   answerQuestion, closeMessages, expectText, fillPanel, listedBackups, nextMessage, openSettings, statusLines, storedSync,
+  watchProgress,
 } from './settings-support.js';
 import { installation, startCloud } from './sync-support.js';
 
@@ -62,9 +63,16 @@ cloudTest('the panel shows the cloud as connected', async ({ page }) => {
 cloudTest('SYNC NOW pushes the school to the vault and the row sync', async ({ page }) => {
   addStudents(3);
   await fillPanel(page, { cloudBackupPassphrase: passphrase });
+  const watch = await watchProgress(page);
   await page.click('#backupNowBtn');
   const shown = await nextMessage(page);
+  const progress = await watch.stop();
   await closeMessages(page);
+  assert.ok(progress.buttonsDisabled, 'the run buttons were disabled meanwhile');
+  assert.ok(
+    progress.texts.some((text) => /^Encrypting and uploading the school’s data… \d+ of \d+ rows$/.test(text)),
+    `the rows pushed are counted: ${JSON.stringify(progress.texts)}`,
+  );
   assert.equal(shown.kind, 'success', shown.message);
   const local = shown.message.match(/^Encrypted sync complete\.\n\nLocal: (.+)\nRows pushed: (\d+)\n\nSupabase: vault \+ row sync uploaded \(ciphertext only\)\.$/);
   assert.ok(local, shown.message);
