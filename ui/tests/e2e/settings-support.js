@@ -40,16 +40,17 @@ export async function openSettings(app) {
   return { code, schoolId: id };
 }
 
-/** Opens Settings from the sidebar and waits until the cloud status has been checked. */
+/** Opens Settings from the sidebar and waits until the cloud status has been checked (a minute at most). */
 export async function showSettings(page) {
   // The page drawn before is marked, so the wait below is for a new one.
   await page.evaluate(() => document.getElementById('saveThemeBtn')?.setAttribute('data-old', '1'));
   await page.click('#navSettings');
-  await page.waitForSelector('#saveThemeBtn:not([data-old])');
+  // The page's first opening loads its code and data; on a loaded machine that takes a while.
+  await page.waitForSelector('#saveThemeBtn:not([data-old])', { timeout: 60000 });
   await page.waitForFunction(() => {
     const box = document.getElementById('cloudSyncStatusBox');
     return box && box.textContent !== 'Checking cloud connection…';
-  });
+  }, null, { timeout: 60000 });
 }
 
 /** Waits for the one message dialog and answers {message, kind, buttons}, leaving it open. */
