@@ -48,6 +48,8 @@ app.test('a passphrase runs the sync for this sign-in only, and is kept nowhere'
   const seen = await signInAnswering(page, passphrase);
   assert.equal(seen.length, 1);
   assert.deepEqual(await openDialogs(page), []);
+  // The sync runs on after the prompt; a loaded machine may need longer than the prompt's wait.
+  for (let end = Date.now() + 60_000; backupFiles().length === 0 && Date.now() < end; ) await page.waitForTimeout(200);
   const files = backupFiles();
   assert.ok(files.length >= 1, 'the sync wrote a local backup');
   for (const file of files) assert.ok(!readFileSync(join(backupsDir(), file), 'utf8').includes(passphrase));
