@@ -8,6 +8,7 @@
 #include "app/app_config.h"
 #include "app/app_services.h"
 #include "ipc/dispatcher.h"
+#include "runtime/task_pool.h"
 #include "support/response_capture.h"
 
 namespace tessary {
@@ -44,6 +45,37 @@ class PasswordCommands : public ::testing::Test {
 
   AppServices app_;
 };
+
+TEST_F(PasswordCommands, StoredHashesFarCostlierThanOursAreRefusedUnrun) {
+  // Cost 17 takes seconds to check and freezes whatever waits on it; the salt and digest are valid.
+  const std::string tail = "$N9qo8uLOickgx2ZMRZoMyeIjZAgcfl7p92ldGxad68LJZdL17lhWy";
+  struct Case {
+    std::string cost;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"15", "Hash cost 15 is above 14, the highest this program verifies"},
+      {"17", "Hash cost 17 is above 14, the highest this program verifies"},
+      {"31", "Hash cost 31 is above 14, the highest this program verifies"},
+      {"32", "Cost needs to be between 4 and 31, got 32"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(verify("secret", "$2b$" + c.cost + tail), c.error) << c.cost;
+  EXPECT_EQ(verify("secret", "$2b$04" + tail), false);
+}
+
+TEST_F(PasswordCommands, HashingAndVerifyingRunOffTheDeliveringThread) {
+  // A pool with no workers keeps every posted task: a command run inline would answer at once.
+  auto idle = std::make_unique<TaskPool>(0);
+  app_.tasks = idle.get();
+  const std::string stored = "$2b$04$N9qo8uLOickgx2ZMRZoMyeIjZAgcfl7p92ldGxad68LJZdL17lhWy";
+  for (auto [cmd, args] : {std::pair<std::string, Json>{"hash_password", {{"password", "x"}}},
+                           {"verify_password", {{"password", "x"}, {"hash", stored}}}}) {
+    testing::ResponseCapture capture;
+    handle_page_request(Request{cmd, args, capture.responder()}, app_);
+    EXPECT_EQ(capture.deliveries(), 0) << cmd << " ran on the thread that delivers messages";
+  }
+  app_.tasks = nullptr;
+}
 
 TEST_F(PasswordCommands, HashIsCost12TwoBAndVerifies) {
   for (const std::string password : {"", "Tessary!2024", "p\xc3\xa4ssw\xc3\xb6rd \xe2\x9c\x93"}) {

@@ -164,6 +164,26 @@ TEST_F(SqlBridgeTest, RowsAreOrderedObjectsWithBlobsAsBytesAndBadUtf8Replaced) {
   EXPECT_EQ(value_of(select("SELECT 1 AS x WHERE 0")), Json::array());
 }
 
+TEST_F(SqlBridgeTest, LargeBlobsComeBackWholeAndAnswersPastTheCapAreRefused) {
+  auto rows = value_of(select("SELECT zeroblob(3000000) AS b, X'FF07' AS tail"));
+  ASSERT_EQ(rows.size(), 1u);
+  const Json& bytes = rows[0]["b"];
+  ASSERT_TRUE(bytes.is_array()) << bytes.type_name();
+  ASSERT_EQ(bytes.size(), 3000000u);
+  EXPECT_EQ(bytes.front(), 0);
+  EXPECT_EQ(bytes.back(), 0);
+  EXPECT_EQ(rows[0]["tail"], Json::array({255, 7}));
+
+  const std::string too_large = "the answer is too large (over 256 MiB): select fewer rows or columns";
+  // One cell of 70 MB is 280 MB of "255," text; many smaller rows add up the same way.
+  EXPECT_EQ(error_of(select("SELECT zeroblob(70000000) AS b")), too_large);
+  EXPECT_EQ(error_of(select("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                            "SELECT i, zeroblob(1000000) AS b FROM n")),
+            too_large);
+  // The database is still usable afterwards.
+  EXPECT_EQ(value_of(select("SELECT 1 AS x")), Json::array({{{"x", 1}}}));
+}
+
 TEST_F(SqlBridgeTest, ExecuteAnswersRowsAffectedAndLastInsertId) {
   EXPECT_EQ(value_of(execute("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)")), Json::array({0, 0}));
   EXPECT_EQ(value_of(execute("INSERT INTO t (v) VALUES (?)", {"a"})), Json::array({1, 1}));

@@ -10,9 +10,11 @@ namespace tessary {
 using Json = nlohmann::ordered_json;
 
 // Serialises without ever throwing on invalid UTF-8 (a restored database may hold such text):
-// bad bytes become U+FFFD.
-inline std::string dump_json(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+// bad bytes become U+FFFD. Byte strings (Json::binary, one node however long, as the database
+// reads BLOBs) are written as lists of byte values, [0,255,16].
+std::string dump_json(const Json& value);
+
+// The same, appended to `out`.
+void append_json(const Json& value, std::string& out);
 
 }  // namespace tessary

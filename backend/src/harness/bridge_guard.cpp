@@ -45,7 +45,9 @@ Result<std::string> random_token() {
 BridgeGuard::BridgeGuard(std::string token, std::string authority)
     : token_(std::move(token)), authority_(std::move(authority)), origin_("http://" + authority_) {}
 
-bool BridgeGuard::host_allowed(const char* host) const { return host != nullptr && authority_ == host; }
+bool BridgeGuard::request_allowed(const std::vector<std::string>& hosts, const std::string& target_authority) const {
+  return hosts.size() == 1 && hosts.front() == authority_ && target_authority == authority_;
+}
 
 bool BridgeGuard::call_allowed(const char* origin, const char* token) const {
   const bool from_our_origin = origin != nullptr && origin_ == origin;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "result.h"
 
@@ -20,8 +21,9 @@ class BridgeGuard {
   const std::string& origin() const { return origin_; }
 
   // Every request, asset or bridge, must name this run's host and port (no other name that
-  // happens to resolve to the loopback address).
-  bool host_allowed(const char* host) const;
+  // happens to resolve to the loopback address) in exactly one Host header, and its target must
+  // be this run's too (a request line naming another whole address is refused).
+  bool request_allowed(const std::vector<std::string>& hosts, const std::string& target_authority) const;
   // A bridge call must come from this run's origin and carry its token.
   bool call_allowed(const char* origin, const char* token) const;
 

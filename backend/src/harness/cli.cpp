@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ipc/nesting.h"
+
 namespace tessary::harness {
 
 const char* usage_text() {
@@ -56,6 +58,7 @@ Result<Invocation> parse_command_line(int argc, char** argv) {
     inv.subcommand = Subcommand::Call;
     inv.command = std::string(rest[0]);
     if (rest.size() == 2) {
+      if (auto nesting = check_request_nesting(rest[1]); !nesting) return fail(nesting.error());
       inv.args = Json::parse(rest[1], nullptr, false);
       if (inv.args.is_discarded()) return fail("the arguments are not valid JSON");
     }

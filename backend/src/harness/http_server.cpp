@@ -9,17 +9,23 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "assets/asset_response.h"
 #include "assets/asset_table.h"
 #include "harness/bridge_entry_js.h"
 #include "harness/bridge_guard.h"
+#include "commands/backup_file_commands.h"
 #include "ipc/dispatcher.h"
+#include "ipc/nesting.h"
 #include "ipc/responder.h"
 
 namespace tessary::harness {
 
 namespace {
+
+// The largest call the page makes is a backup file of the largest size, in Base64.
+constexpr goffset kMaxBridgeBodyBytes = static_cast<goffset>(kMaxBackupFileBytes / 3 * 4 + (1 << 20));
 
 void write_response(SoupServerMessage* msg, const AssetResponse& r) {
   soup_server_message_set_status(msg, static_cast<guint>(r.status), r.reason.c_str());
@@ -104,28 +110,22 @@ AssetResponse refused(int status, const char* reason, const std::string& csp) {
 }
 
 void handle_bridge_call(HttpBridge& bridge, SoupServerMessage* msg) {
+  // The method, Origin, token and length were checked before the body was read.
   const std::string& csp = bridge.csp;
-  if (std::string_view(soup_server_message_get_method(msg)) != "POST") {
-    AssetResponse r = refused(405, "Method Not Allowed", csp);
-    r.headers.emplace_back("Allow", "POST");
-    return write_response(msg, r);
-  }
-  SoupMessageHeaders* request_headers = soup_server_message_get_request_headers(msg);
-  if (!bridge.guard.call_allowed(soup_message_headers_get_one(request_headers, "Origin"),
-                                 soup_message_headers_get_one(request_headers, kBridgeTokenHeader))) {
-    return write_response(msg, refused(403, "Forbidden", csp));
-  }
-
   GBytes* bytes = soup_message_body_flatten(soup_server_message_get_request_body(msg));
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  Json call = Json::parse(data, data + size, nullptr, false);
+  const std::string_view text(data ? data : "", size);
+  auto nesting = check_request_nesting(text);
+  Json call = nesting ? Json::parse(text, nullptr, false) : Json();
   g_bytes_unref(bytes);
   if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
+    const std::string error = nesting ? "invalid bridge request" : nesting.error();
     return write_response(msg, make_asset_response(400, "Bad Request", "application/json",
-                                            Responder::envelope_error("invalid bridge request"), csp));
+                                                   Responder::envelope_error(error), csp));
   }
-  Json args = call.contains("args") ? call["args"] : Json::object();
+  auto given = call.find("args");
+  Json args = given == call.end() ? Json::object() : std::move(*given);
 
   const std::uint64_t id = bridge.calls->add(msg);
   std::weak_ptr<PendingCalls> calls = bridge.calls;
@@ -137,13 +137,74 @@ void handle_bridge_call(HttpBridge& bridge, SoupServerMessage* msg) {
   bridge.calls->pause_unless_answered(id);
 }
 
-void handle_request(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer data) {
+std::vector<std::string> host_headers(SoupMessageHeaders* headers) {
+  std::vector<std::string> hosts;
+  soup_message_headers_foreach(
+      headers,
+      [](const char* name, const char* value, gpointer data) {
+        if (g_ascii_strcasecmp(name, "Host") == 0) static_cast<std::vector<std::string>*>(data)->emplace_back(value);
+      },
+      &hosts);
+  return hosts;
+}
+
+// "host:port" of the request's target: taken from Host for the usual "/path" form, from the
+// target itself for a request line that names a whole address.
+std::string target_authority(SoupServerMessage* msg) {
+  GUri* uri = soup_server_message_get_uri(msg);
+  if (!uri || !g_uri_get_host(uri)) return {};
+  return std::string(g_uri_get_host(uri)) + ":" + std::to_string(g_uri_get_port(uri));
+}
+
+// Refuses before the body is read. The server would otherwise answer only after reading the
+// whole announced body, so the connection is taken over, the answer written and the connection
+// closed; whatever body was on its way is never read.
+void refuse_early(SoupServerMessage* msg, const AssetResponse& r) {
+  std::string answer = "HTTP/1.1 " + std::to_string(r.status) + " " + r.reason + "\r\n";
+  answer += "Content-Type: " + r.content_type + "\r\n";
+  for (const auto& [name, value] : r.headers) {
+    if (name != "Content-Type") answer += name + ": " + value + "\r\n";
+  }
+  answer += "Content-Length: " + std::to_string(r.body.size()) + "\r\nConnection: close\r\n\r\n" + r.body;
+  GIOStream* stream = soup_server_message_steal_connection(msg);
+  if (!stream) return;
+  (void)g_output_stream_write_all(g_io_stream_get_output_stream(stream), answer.data(), answer.size(), nullptr,
+                                  nullptr, nullptr);
+  (void)g_io_stream_close(stream, nullptr, nullptr);
+  g_object_unref(stream);
+}
+
+// Runs once the request line and headers are in, before any body: a request for another host,
+// and a bridge call without this run's Origin, token and a stated length within the cap, are
+// answered here, so no body of theirs is ever read into memory.
+void check_before_body(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer data) {
   auto& bridge = *static_cast<HttpBridge*>(data);
   const std::string& csp = bridge.csp;
   SoupMessageHeaders* request_headers = soup_server_message_get_request_headers(msg);
-  if (!bridge.guard.host_allowed(soup_message_headers_get_one(request_headers, "Host"))) {
-    return write_response(msg, refused(403, "Forbidden", csp));
+  if (!bridge.guard.request_allowed(host_headers(request_headers), target_authority(msg))) {
+    return refuse_early(msg, refused(403, "Forbidden", csp));
   }
+  if (std::string_view(path) != kBridgeEndpointPath) return;
+  if (std::string_view(soup_server_message_get_method(msg)) != "POST") {
+    AssetResponse r = refused(405, "Method Not Allowed", csp);
+    r.headers.emplace_back("Allow", "POST");
+    return refuse_early(msg, r);
+  }
+  if (!bridge.guard.call_allowed(soup_message_headers_get_one(request_headers, "Origin"),
+                                 soup_message_headers_get_one(request_headers, kBridgeTokenHeader))) {
+    return refuse_early(msg, refused(403, "Forbidden", csp));
+  }
+  if (soup_message_headers_get_encoding(request_headers) != SOUP_ENCODING_CONTENT_LENGTH) {
+    return refuse_early(msg, refused(411, "Length Required", csp));
+  }
+  if (soup_message_headers_get_content_length(request_headers) > kMaxBridgeBodyBytes) {
+    return refuse_early(msg, refused(413, "Content Too Large", csp));
+  }
+}
+
+void handle_request(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer data) {
+  auto& bridge = *static_cast<HttpBridge*>(data);
+  const std::string& csp = bridge.csp;
   const std::string_view route = path;
   if (route == kBridgeEndpointPath) return handle_bridge_call(bridge, msg);
 
@@ -210,6 +271,7 @@ int run_http_server(HarnessRuntime& runtime, int port, std::FILE* url_out) {
     bridge.exit_code = runtime.exit_requested();
     bridge.quit_when_idle();
   });
+  soup_server_add_early_handler(server, nullptr, check_before_body, &bridge, nullptr);
   soup_server_add_handler(server, nullptr, handle_request, &bridge, nullptr);
   g_signal_connect(server, "request-finished", G_CALLBACK(on_exchange_end), &bridge);
   g_signal_connect(server, "request-aborted", G_CALLBACK(on_exchange_end), &bridge);

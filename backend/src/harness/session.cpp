@@ -1,17 +1,19 @@
 #include "harness/session.h"
 
+#include "ipc/nesting.h"
 #include "ipc/responder.h"
 
 namespace tessary::harness {
 
 Result<SessionLine> parse_session_line(const std::string& line) {
+  if (auto nesting = check_request_nesting(line); !nesting) return fail(nesting.error());
   Json request = Json::parse(line, nullptr, false);
   if (request.is_discarded()) return fail("invalid session line: not JSON");
   if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
     return fail("invalid session line: expected an object with a string \"cmd\"");
   }
   SessionLine parsed{request["cmd"].get<std::string>(), Json::object()};
-  if (request.contains("args")) parsed.args = request["args"];
+  if (auto args = request.find("args"); args != request.end()) parsed.args = std::move(*args);
   return parsed;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ipc/dispatcher.h"
+#include "ipc/nesting.h"
 #include "ipc/request.h"
 #include "page_entry/page_entry_scripts.h"
 #include "shell/app_origin.h"
@@ -75,19 +76,23 @@ void deliver(const std::shared_ptr<PendingReply>& pending, const std::string& en
   }
 }
 
+constexpr const char* kInvalidRequest = "invalid request: expected {\"cmd\": text, \"args\": object}";
+
 // Reads {"cmd": text, "args": …} from the message text; args default to an empty object.
-bool parse_request(JSCValue* message, std::string& cmd, Json& args) {
-  if (!jsc_value_is_string(message)) return false;
-  char* text = jsc_value_to_string(message);
-  Json parsed = Json::parse(text ? text : "", nullptr, /*allow_exceptions=*/false);
-  g_free(text);
-  if (!parsed.is_object()) return false;
+Status parse_request(JSCValue* message, std::string& cmd, Json& args) {
+  if (!jsc_value_is_string(message)) return fail(kInvalidRequest);
+  char* raw = jsc_value_to_string(message);
+  std::string text = raw ? raw : "";
+  g_free(raw);
+  if (auto nesting = check_request_nesting(text); !nesting) return nesting;
+  Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!parsed.is_object()) return fail(kInvalidRequest);
   auto found = parsed.find("cmd");
-  if (found == parsed.end() || !found->is_string()) return false;
+  if (found == parsed.end() || !found->is_string()) return fail(kInvalidRequest);
   cmd = found->get<std::string>();
   auto given = parsed.find("args");
   args = given == parsed.end() ? Json::object() : std::move(*given);
-  return true;
+  return ok_status();
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
@@ -100,8 +105,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     return TRUE;
   }
   Request request;
-  if (!parse_request(message, request.cmd, request.args)) {
-    responder->reject("invalid request: expected {\"cmd\": text, \"args\": object}");
+  if (auto parsed = parse_request(message, request.cmd, request.args); !parsed) {
+    responder->reject(parsed.error());
     return TRUE;
   }
   request.responder = responder;

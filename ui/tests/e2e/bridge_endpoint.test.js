@@ -3,6 +3,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
+import net from 'node:net';
 
 import { appConfig, isolatedHome, startHarness } from './fixture.js';
 
@@ -23,6 +24,28 @@ function request(baseUrl, { method = 'GET', path = '/', headers = {}, body } = {
     );
     req.on('error', failed);
     req.end(body);
+  });
+}
+
+/** Sends `head` as the request's text and answers the status of the reply. With `holdBody` the
+ * socket stays open without sending the body it announced, so only an answer given before any
+ * body is read can arrive. */
+function rawStatus(baseUrl, head) {
+  const url = new URL(baseUrl);
+  return new Promise((done, failed) => {
+    const socket = net.connect(Number(url.port), url.hostname, () => socket.write(head));
+    let text = '';
+    socket.setEncoding('latin1');
+    socket.on('data', (chunk) => {
+      text += chunk;
+      const line = text.match(/^HTTP\/1\.1 (\d{3})/);
+      if (line) {
+        socket.destroy();
+        done({ status: Number(line[1]), text });
+      }
+    });
+    socket.on('error', failed);
+    socket.on('end', () => done({ status: 0, text }));
   });
 }
 
@@ -98,6 +121,43 @@ test('the server answers only its own host name and known paths', async () => {
   }
   const script = await request(baseUrl, { path: '/__tessary/bridge.js' });
   assert.match(script.headers['content-type'], /^text\/javascript/);
+});
+
+test('requests naming another target or two hosts, and oversized or unchecked bodies, are refused before any body is read', { timeout: 60000 }, async () => {
+  const [{ harness, token }] = runs;
+  const { baseUrl, origin } = harness;
+  const host = new URL(baseUrl).host;
+  const call = (headers) =>
+    `POST ${ENDPOINT} HTTP/1.1\r\n${headers.join('\r\n')}\r\nContent-Type: application/json\r\n\r\n`;
+  const good = [`Host: ${host}`, `Origin: ${origin}`, `X-Tessary-Bridge-Token: ${token}`];
+  const cases = [
+    ['the page under two Host headers', `GET / HTTP/1.1\r\nHost: ${host}\r\nHost: evil.example\r\n\r\n`, 403],
+    ['the page under a doubled own Host', `GET / HTTP/1.1\r\nHost: ${host}\r\nHost: ${host}\r\n\r\n`, 403],
+    ['the page by an absolute address elsewhere', `GET http://evil.example/ HTTP/1.1\r\nHost: ${host}\r\n\r\n`, 403],
+    ['a call by an absolute address elsewhere', call(good).replace(ENDPOINT, `http://evil.example${ENDPOINT}`).replace('\r\n\r\n', '\r\nContent-Length: 10\r\n\r\n'), 403],
+    // The body these announce never comes: only an answer made from the headers arrives.
+    ['a wrong token with a body still to come', call([`Host: ${host}`, `Origin: ${origin}`, 'X-Tessary-Bridge-Token: 00', 'Content-Length: 100000']), 403],
+    ['no Origin with a body still to come', call([`Host: ${host}`, `X-Tessary-Bridge-Token: ${token}`, 'Content-Length: 100000']), 403],
+    ['a body over the cap', call([...good, 'Content-Length: 5000000000']), 413],
+    ['a body of unstated length', call([...good, 'Transfer-Encoding: chunked']), 411],
+  ];
+  for (const [name, head, status] of cases) {
+    const r = await rawStatus(baseUrl, head);
+    assert.equal(r.status, status, `${name}: ${r.text.slice(0, 200)}`);
+    assert.doesNotMatch(r.text, new RegExp(token), name);
+  }
+});
+
+test('a call nested too deep is refused and the harness keeps answering', async () => {
+  const [{ harness, token }] = runs;
+  const headers = { Origin: harness.origin, 'X-Tessary-Bridge-Token': token, 'Content-Type': 'application/json' };
+  const depth = 60000;
+  const deep = `{"cmd":"plugin:app|version","args":{"x":${'['.repeat(depth)}${']'.repeat(depth)}}}`;
+  const refused = await request(harness.baseUrl, { method: 'POST', path: ENDPOINT, headers, body: deep });
+  assert.equal(refused.status, 400);
+  assert.deepEqual(JSON.parse(refused.body), { ok: false, error: 'invalid request: nested deeper than 256 levels' });
+  const after = await request(harness.baseUrl, { method: 'POST', path: ENDPOINT, headers, body: VERSION_CALL });
+  assert.deepEqual(JSON.parse(after.body), { ok: true, value: appConfig().version });
 });
 
 test('the served page loads the entry script before its module script', async () => {

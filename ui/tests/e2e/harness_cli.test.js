@@ -41,6 +41,12 @@ test('call prints one envelope line and exits 0 or 1', () => {
   }
 });
 
+test('call refuses arguments nested too deep instead of crashing', () => {
+  const r = runHarness(['call', 'plugin:app|version', `{"x":${'['.repeat(60000)}${']'.repeat(60000)}}`], { home: freshHome() });
+  assert.notEqual(r.status, 0);
+  assert.match(r.stderr, /invalid request: nested deeper than 256 levels/);
+});
+
 test('a session keeps loaded databases between lines and survives malformed ones', () => {
   const home = freshHome();
   const lines = [
@@ -52,11 +58,15 @@ test('a session keeps loaded databases between lines and survives malformed ones
     JSON.stringify({ cmd: 'plugin:sql|execute', args: { db: 'sqlite:tessary.db', query: 'INSERT INTO t VALUES (?)', values: ['x'] } }),
     JSON.stringify({ cmd: 'plugin:sql|select', args: { db: 'sqlite:tessary.db', query: 'SELECT v FROM t', values: [] } }),
     JSON.stringify({ cmd: 'plugin:app|version' }),
+    `{"cmd":"plugin:app|version","args":${'['.repeat(60000)}${']'.repeat(60000)}}`,
+    JSON.stringify({ cmd: 'plugin:app|version' }),
   ];
   const r = runHarness(['session'], { home, input: lines.join('\n') + '\n' });
   assert.equal(r.status, 0, r.stderr);
   const answers = r.stdout.trim().split('\n').map((l) => JSON.parse(l));
-  assert.equal(answers.length, 7, 'one answer per non-blank line');
+  assert.equal(answers.length, 9, 'one answer per non-blank line');
+  assert.deepEqual(answers[7], { ok: false, error: 'invalid request: nested deeper than 256 levels' });
+  assert.deepEqual(answers[8], { ok: true, value: appConfig().version });
   assert.equal(answers[0].ok, false);
   assert.equal(typeof answers[0].error, 'string');
   assert.deepEqual(answers[1], { ok: true, value: 'sqlite:tessary.db' });

@@ -2,8 +2,10 @@
 
 #include <system_error>
 
+#include "commands/backup_file_commands.h"
 #include "db/repair.h"
 #include "env/load_env_files.h"
+#include "storage/atomic_file.h"
 
 namespace tessary {
 
@@ -11,6 +13,9 @@ void setup_application(const AppServices& app) {
   load_env_files(app.resource_dir());
   auto data_dir = app.app_data_dir();
   if (!data_dir) return;
+  // Only one copy of the program runs, so no write of ours is under way yet.
+  remove_left_temporary_files(data_dir.value());
+  remove_left_temporary_files(data_dir.value() / kCloudBackupsFolder);
   auto db_file = data_dir.value() / "tessary.db";
   std::error_code ec;
   if (!std::filesystem::exists(db_file, ec)) return;  // first start: the bridge creates it

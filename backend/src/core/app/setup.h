@@ -5,7 +5,8 @@
 
 namespace tessary {
 
-// Loads the .env files and repairs an existing tessary.db. Always succeeds: failures inside are
+// Loads the .env files, removes the temporary files a killed write left in the data and backup
+// folders, and repairs an existing tessary.db. Always succeeds: failures inside are
 // ignored so the start is never stopped.
 void setup_application(const AppServices& app);
 

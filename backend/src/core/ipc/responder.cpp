@@ -28,10 +28,11 @@ Responder::~Responder() {
 }
 
 std::string Responder::envelope_ok(const Json& value) {
-  Json env = Json::object();
-  env["ok"] = true;
-  env["value"] = value;
-  return dump_json(env);
+  // Written around the value, never copying it into a new document: an answer may be large.
+  std::string envelope = "{\"ok\":true,\"value\":";
+  append_json(value, envelope);
+  envelope += '}';
+  return envelope;
 }
 
 std::string Responder::envelope_error(const std::string& text) {

@@ -1,5 +1,7 @@
 #include "sql/json_sqlite.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace tessary {
@@ -32,15 +34,35 @@ Json read_cell(sqlite3_stmt* st, int column) {
       return text ? std::string(text, static_cast<std::size_t>(size)) : std::string();
     }
     case SQLITE_BLOB: {
-      const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(st, column));
-      int size = sqlite3_column_bytes(st, column);
-      Json list = Json::array();
-      for (int i = 0; i < size; ++i) list.push_back(static_cast<int>(bytes[i]));
-      return list;
+      const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(st, column));
+      auto size = static_cast<std::size_t>(sqlite3_column_bytes(st, column));
+      return Json::binary(bytes ? Json::binary_t::container_type(bytes, bytes + size) : Json::binary_t::container_type());
     }
     default:
       return nullptr;
   }
+}
+
+std::size_t row_answer_bytes(sqlite3_stmt* st) {
+  constexpr std::size_t kNumberBytes = 24;  // room for the longest integer or float text
+  std::size_t total = 2;
+  int columns = sqlite3_column_count(st);
+  for (int i = 0; i < columns; ++i) {
+    const char* name = sqlite3_column_name(st, i);
+    total += (name ? std::strlen(name) : 0) + 4;
+    // The kind is read before the size, so asking the size converts nothing.
+    switch (sqlite3_column_type(st, i)) {
+      case SQLITE_TEXT:
+        total += static_cast<std::size_t>(sqlite3_column_bytes(st, i)) + 2;
+        break;
+      case SQLITE_BLOB:
+        total += static_cast<std::size_t>(sqlite3_column_bytes(st, i)) * 4 + 2;
+        break;
+      default:
+        total += kNumberBytes;
+    }
+  }
+  return total;
 }
 
 Json read_row(sqlite3_stmt* st) {

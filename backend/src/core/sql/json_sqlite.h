@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <cstddef>
+
 #include "json.h"
 
 namespace tessary {
@@ -13,8 +15,12 @@ namespace tessary {
 int bind_json_value(sqlite3_stmt* st, int position, const Json& value);
 
 // One cell by its stored kind: NULL → null, INTEGER → integer, FLOAT → number, TEXT → string,
-// BLOB → list of byte values.
+// BLOB → Json::binary (one node, written as a list of byte values).
 Json read_cell(sqlite3_stmt* st, int column);
+
+// About how many bytes the current row adds to the answer's JSON text, from the stored sizes
+// alone, before any cell is copied (a byte of a BLOB counts 4: "255,").
+std::size_t row_answer_bytes(sqlite3_stmt* st);
 
 // The current row as an object keyed by result column name, in column order (a repeated name
 // keeps the last value).

@@ -86,14 +86,23 @@ Result<Json> run_execute(sqlite3* db, const std::string& query, const Json& valu
   return Json::array({stepped.value().rows_affected, stepped.value().last_insert_id});
 }
 
-Result<Json> run_select(sqlite3* db, const std::string& query, const Json& values) {
+Result<Json> run_select(sqlite3* db, const std::string& query, const Json& values, std::size_t max_answer_bytes) {
   auto st = prepare_single(db, query);
   if (!st) return fail(st.error());
   sqlite3_stmt* raw = st.value().get();
   if (auto bound = bind_values(db, raw, values); !bound) return fail(bound.error());
   Json rows = Json::array();
+  std::size_t answer_bytes = 0;
   int rc;
-  while ((rc = sqlite3_step(raw)) == SQLITE_ROW) rows.push_back(read_row(raw));
+  while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+    answer_bytes += row_answer_bytes(raw);
+    if (answer_bytes > max_answer_bytes) {
+      sqlite3_reset(raw);
+      return fail("the answer is too large (over " + std::to_string(max_answer_bytes >> 20) +
+                  " MiB): select fewer rows or columns");
+    }
+    rows.push_back(read_row(raw));
+  }
   if (rc != SQLITE_DONE) return fail(sqlite_error(db));
   return rows;
 }

@@ -36,7 +36,14 @@ Result<StepResult> step_to_end(sqlite3* db, sqlite3_stmt* st, int* error_code = 
 // The whole `execute` call: answers [rowsAffected, lastInsertId].
 Result<Json> run_execute(sqlite3* db, const std::string& query, const Json& values);
 
-// The whole `select` call: answers the list of row objects.
-Result<Json> run_select(sqlite3* db, const std::string& query, const Json& values);
+// The most JSON text a `select` answer may grow to; above it the page would hold several copies
+// of the rows at once (the text, the parsed list and its own objects).
+inline constexpr std::size_t kMaxAnswerBytes = std::size_t{256} << 20;
+
+// The whole `select` call: answers the list of row objects. Fails with "the answer is too large
+// (over 256 MiB): select fewer rows or columns" as soon as the rows read so far would make more
+// text than `max_answer_bytes`, before the row that crosses it is copied.
+Result<Json> run_select(sqlite3* db, const std::string& query, const Json& values,
+                        std::size_t max_answer_bytes = kMaxAnswerBytes);
 
 }  // namespace tessary

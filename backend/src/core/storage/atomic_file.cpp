@@ -20,6 +20,8 @@ constexpr const char* kTempPattern = ".tessary-XXXXXX.part";
 
 }  // namespace
 
+std::size_t remove_left_temporary_files(const fs::path& dir) { return remove_left_part_files(dir, kTempPattern); }
+
 Status write_file_atomically(const fs::path& dir, const std::string& name, std::string_view bytes, mode_t mode) {
   auto temp = PartFile::create(dir, kTempPattern);
   if (!temp) return fail(temp.error());

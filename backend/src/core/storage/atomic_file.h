@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,5 +24,10 @@ Status write_file_atomically(const std::filesystem::path& dir, const std::string
 // nothing behind, when the source is not a regular file or cannot be read.
 Status copy_file_atomically(const std::filesystem::path& source, const std::filesystem::path& dir,
                             const std::string& name, mode_t mode = 0600);
+
+// Removes the temporary files of the two above that a killed program left in `dir` (hidden,
+// never listed as backups, but taking space); answers how many. Call it only when no write into
+// `dir` can be running, at start-up.
+std::size_t remove_left_temporary_files(const std::filesystem::path& dir);
 
 }  // namespace tessary

@@ -19,7 +19,36 @@ void sync_folder(const std::filesystem::path& dir) {
   if (fd.get() >= 0) ::fsync(fd.get());
 }
 
+constexpr std::string_view kUniqueMark = "XXXXXX";
+
+bool is_unique_char(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// Whether `name` is `pattern` with its six X replaced as mkostemps replaces them.
+bool made_from(std::string_view name, std::string_view pattern) {
+  const std::size_t mark = pattern.find(kUniqueMark);
+  if (mark == std::string_view::npos || name.size() != pattern.size()) return false;
+  if (name.substr(0, mark) != pattern.substr(0, mark)) return false;
+  const std::size_t after = mark + kUniqueMark.size();
+  if (name.substr(after) != pattern.substr(after)) return false;
+  for (std::size_t i = mark; i < after; ++i) {
+    if (!is_unique_char(name[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::size_t remove_left_part_files(const std::filesystem::path& dir, const std::string& pattern) {
+  std::size_t removed = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!made_from(it->path().filename().string(), pattern)) continue;
+    std::error_code kind_ec;
+    if (!it->is_regular_file(kind_ec) || it->is_symlink(kind_ec)) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
 
 Result<PartFile> PartFile::create(const std::filesystem::path& dir, const std::string& pattern) {
   std::string path = (dir / pattern).string();

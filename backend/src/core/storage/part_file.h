@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -13,6 +14,11 @@
 #include "storage/file_descriptor.h"
 
 namespace tessary {
+
+// Removes the files a write stopped midway (a killed program) left in `dir` under names made from
+// `pattern` as create() makes them; anything else, folders and links included, stays. Answers
+// how many went. A folder that cannot be read removes nothing.
+std::size_t remove_left_part_files(const std::filesystem::path& dir, const std::string& pattern);
 
 class PartFile {
  public:

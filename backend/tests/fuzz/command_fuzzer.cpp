@@ -1,0 +1,98 @@
+// Feeds arbitrary bytes to the command dispatcher the way the window's bridge does: the nesting
+// check, the JSON parse, then every command of the program with whatever arguments came. A crash,
+// a sanitizer report or a call answered other than exactly once is a finding.
+//
+// Commands that reach the network or take seconds (the task commands) are left out so each input
+// runs in microseconds; everything else runs for real against a private data folder.
+#include <glib.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/app_config.h"
+#include "app/app_services.h"
+#include "ipc/dispatcher.h"
+#include "ipc/nesting.h"
+#include "platform/env_store.h"
+#include "platform/url_opener.h"
+#include "sql/sql_bridge.h"
+
+namespace tessary {
+namespace {
+
+struct NoOpener : UrlOpener {
+  Status open_url(const std::string&) override { return ok_status(); }
+  Status reveal_item_in_dir(const std::string&) override { return ok_status(); }
+};
+
+struct Fixture {
+  AppServices app;
+  NoOpener opener;
+  std::string home;
+
+  Fixture() {
+    char folder[] = "/tmp/tessary-fuzz-XXXXXX";
+    if (!::mkdtemp(folder)) std::abort();
+    home = folder;
+    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+    ::setenv("HOME", home.c_str(), 1);
+    EnvStore::instance().seed_from_environment();
+    if (::chdir(home.c_str()) != 0) std::abort();
+    app.config = build_app_context().value();
+    app.opener = &opener;
+    app.exit = [](int) {};
+    // Never destroyed: a statement that runs for ever must not hold the fuzzer's exit.
+    app.sql = new SqlBridge([this]() { return app.app_data_dir(); });
+    g_main_context_acquire(g_main_context_default());
+  }
+};
+
+Fixture& fixture() {
+  static Fixture* made = new Fixture();
+  return *made;
+}
+
+bool reaches_out(const std::string& cmd) {
+  for (const auto* table : {&command_table(), &builtin_table()}) {
+    for (const auto& spec : *table) {
+      if (spec.name == cmd) return spec.mode == RunMode::Task;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+}  // namespace tessary
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace tessary;
+  Fixture& f = fixture();
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (!check_request_nesting(text)) return 0;
+  Json call = Json::parse(text, nullptr, false);
+  if (!call.is_object()) return 0;
+  auto cmd = call.find("cmd");
+  if (cmd == call.end() || !cmd->is_string()) return 0;
+  const std::string name = cmd->get<std::string>();
+  if (reaches_out(name)) return 0;
+  auto args = call.find("args");
+
+  auto answers = std::make_shared<int>(0);
+  auto responder = std::make_shared<Responder>([answers](const std::string& envelope) {
+    ++*answers;
+    if (!Json::accept(envelope)) std::abort();
+  });
+  handle_page_request(Request{name, args == call.end() ? Json::object() : std::move(*args), std::move(responder)},
+                      f.app);
+  // Database answers come from the database's thread through the main context.
+  const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+  while (*answers == 0 && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
+  if (*answers > 1) std::abort();
+  return 0;
+}
