@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A plain start of the real program on a virtual display: the window "Tessary" at 1280×800 with
-# the application icon, a screenshot of the page, and a clean exit (code 0) when the window is
-# closed like a window manager would.
+# the application icon, a screenshot of the page, a minimum width that keeps LOGOUT in view, and a
+# clean exit (code 0) when the window is closed like a window manager would.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 require_program
@@ -48,6 +48,15 @@ painted() {
 wait_until 10 painted || echo "note: the screen still looks blank after 10 s; see $shot" >&2
 [[ -s "$shot" ]] || fail "no screenshot was written"
 pass "screenshot saved to $shot"
+
+# The page hides its sidebar, and LOGOUT with it, at 900 pixels and below: the window must not get
+# that narrow. Asked for 700×400, it keeps its minimum instead (the settling pause is no measure).
+xdotool windowsize "$window" 700 400
+sleep 2
+info="$(xwininfo -id "$window")"
+width="$(awk '/^ *Width:/ {print $2}' <<<"$info")"
+((width >= 960)) || fail "the window became ${width} pixels wide; the sidebar and LOGOUT vanish below 901"
+pass "the window keeps at least 960 pixels of width (it is $width)"
 
 "$scratch/close_window" "$window" || fail "could not send the close request to the window"
 exited() { ! kill -0 "$pid" 2>/dev/null; }

@@ -16,6 +16,7 @@
 #include "shell/prompt_dialog.h"
 #include "shell/script_bridge.h"
 #include "shell/shell_context.h"
+#include "shell/single_copy.h"
 #include "shell/web_view.h"
 
 namespace tessary {
@@ -76,6 +77,10 @@ int run_application() {
     return kStartFailed;
   }
 
+  // Before the display and the database: a second start only shows the running copy's window.
+  InstanceClaim claim;
+  if (!claim_running_copy(app, claim)) return 0;
+
   g_set_prgname(app.config.identifier.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     std::cerr << kErrorPrefix << "cannot open a display: no graphical session is available "
@@ -102,6 +107,7 @@ int run_application() {
   g_signal_connect(shell.window, "destroy", G_CALLBACK(on_window_destroyed), nullptr);
   gtk_container_add(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
   present_main_window(shell.window, *window_config);
+  show_window_on_later_starts(shell.window, claim);
 
   // Under WebDriver the session decides what the view shows.
   if (!automated) {

@@ -4,10 +4,23 @@
 
 namespace tessary {
 
+namespace {
+
+// The page hides its sidebar, and LOGOUT with it, at 900 pixels and below; the window never gets
+// that narrow, so a user can always sign out.
+constexpr int kMinimumWidth = 960;
+constexpr int kMinimumHeight = 480;
+
+}  // namespace
+
 GtkWindow* create_main_window(const WindowConfig& config) {
   auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window, config.title.c_str());
   gtk_window_set_default_size(window, static_cast<int>(config.width), static_cast<int>(config.height));
+  GdkGeometry limits{};
+  limits.min_width = kMinimumWidth;
+  limits.min_height = kMinimumHeight;
+  gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
   gtk_window_set_resizable(window, config.option("resizable"));
   gtk_window_set_decorated(window, config.option("decorations"));
   gtk_window_set_deletable(window, config.option("closable"));
