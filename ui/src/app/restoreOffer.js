@@ -1,9 +1,9 @@
 // The start-up offer: a computer with backup files but no school at all (a reinstall, a new
 // computer) is offered to restore the newest file before anyone signs in.
 
-import { listCloudBackups, readCloudBackup } from '../native/commands.js';
+import { listCloudBackups } from '../native/commands.js';
 import { getDatabase } from '../native/database.js';
-import { minPassphraseLength, restoreBackupText } from '../sync/index.js';
+import { minPassphraseLength, restoreNewestOpening } from '../sync/index.js';
 import { askText, confirmAction, showMessage } from './dialog.js';
 
 export const startupPassphrasePrompt = 'Enter backup passphrase to restore:';
@@ -23,12 +23,26 @@ export function startupRestoredText(code) {
   return `Restored school ${code}. You can log in with your usual credentials.`;
 }
 
+/** The success message when the newest file did not open and the older `filename` was restored. */
+export function startupRestoredOlderText(code, filename, newest) {
+  return (
+    `Restored school ${code} from the older backup ${filename}: the newest (${newest}) does not open with this passphrase.` +
+    ' You can log in with your usual credentials.'
+  );
+}
+
+/** The error when the restore did not happen after the passphrase was given. */
+export function startupRestoreFailedText(error) {
+  return `Restore failed. ${error instanceof Error ? error.message : String(error)}`;
+}
+
 /**
  * When the database holds no school but local backup files exist, offers to restore the newest
  * file (asks, then asks for the passphrase in the masked prompt) and reports the restored
- * school; the closing message is not waited for. Any failure (database, command, wrong
- * passphrase, unreadable backup) ends the offer without a message; the passphrase is not kept.
- * Never rejects.
+ * school; the closing message is not waited for. When the newest file does not open with the
+ * passphrase, the older files of the same school are tried and the one restored is named. Once a
+ * passphrase is given every failure is shown (none opens, the restore failed); failures before
+ * (database, listing) end the offer without a message. The passphrase is not kept. Never rejects.
  * @returns {Promise<void>}
  */
 export async function offerStartupRestore() {
@@ -52,9 +66,16 @@ export async function offerStartupRestore() {
       return;
     }
 
-    const text = await readCloudBackup({ filename: newest });
-    const envelope = await restoreBackupText(String(text).trim(), passphrase);
-    void showMessage(startupRestoredText(envelope.school_code), 'success');
+    try {
+      const { envelope, filename } = await restoreNewestOpening(names, passphrase);
+      const text =
+        filename === newest
+          ? startupRestoredText(envelope.school_code)
+          : startupRestoredOlderText(envelope.school_code, filename, newest);
+      void showMessage(text, 'success');
+    } catch (error) {
+      void showMessage(startupRestoreFailedText(error), 'error');
+    }
   } catch {
     // The sign-in page is already showing; a failed offer leaves it as it was.
   }

@@ -64,6 +64,7 @@ export { buildSyncRecords, pushSyncRecords, syncBatchSize } from './rowPush.js';
 export { pullSyncRecords, pullSyncRecordsWithReport, tableColumns } from './rowPull.js';
 export { restoreSnapshot, restoreBackupText, openBackupText } from './restoreSnapshot.js';
 export { restoreWithSafetyBackup } from './restoreSafety.js';
+export { checkPassphraseOnNewestBackup, restoreNewestOpening } from './backupPassphrase.js';
 export { pullVault, pullVaultWithReport } from './restoreVault.js';
 export { restoreTableOrder } from './restoreUnit.js';
 

@@ -29,6 +29,15 @@ let newestName;
 /** Starts the offer without waiting; `offerEnded()` waits for it to end. */
 const startOffer = () => inPage(app, ({ restore }) => void (window.offerRun = restore.offerStartupRestore()));
 const offerEnded = () => app.page.evaluate(() => window.offerRun);
+/** Runs the offer to its end, answering RESTORE NOW and the passphrase prompt. */
+async function restoreNowWith(typed) {
+  await startOffer();
+  await waitForMessages(app.page);
+  const prompt = app.handleNextDialog({ accept: typed });
+  await app.page.locator('.tessary-modal-btn-action').click();
+  await prompt;
+  await offerEnded();
+}
 const schoolCount = () => app.db('SELECT COUNT(*) AS n FROM schools')[0].n;
 
 /** Empties every backup table, as on a computer where the program was installed afresh. */
@@ -70,7 +79,16 @@ app.test('LATER, a cancelled or short passphrase and a wrong passphrase restore 
     { name: 'prompt dismissed', answer: 'restore', typed: undefined, after: cancelled },
     { name: 'empty passphrase', answer: 'restore', typed: '', after: cancelled },
     { name: 'five characters', answer: 'restore', typed: '12345', after: cancelled },
-    { name: 'wrong passphrase', answer: 'restore', typed: 'not the passphrase', after: [] },
+    {
+      name: 'wrong passphrase',
+      answer: 'restore',
+      typed: 'not the passphrase',
+      after: [{
+        kind: 'error',
+        message: 'Restore failed. Nothing was restored: the passphrase opens none of the 2 backup(s) of school S100 on this computer.',
+        buttons: ['ACKNOWLEDGE'],
+      }],
+    },
   ];
   for (const c of cases) {
     await startOffer();
@@ -90,12 +108,7 @@ app.test('LATER, a cancelled or short passphrase and a wrong passphrase restore 
 });
 
 app.test('RESTORE NOW with the passphrase restores the newest file into the empty database', async () => {
-  await startOffer();
-  await waitForMessages(app.page);
-  const prompt = app.handleNextDialog({ accept: passphrase });
-  await app.page.locator('.tessary-modal-btn-action').click();
-  await prompt;
-  await offerEnded();
+  await restoreNowWith(passphrase);
   assert.deepEqual(await openMessages(app.page), [
     { kind: 'success', message: 'Restored school S100. You can log in with your usual credentials.', buttons: ['ACKNOWLEDGE'] },
   ]);
@@ -104,4 +117,20 @@ app.test('RESTORE NOW with the passphrase restores the newest file into the empt
   assert.deepEqual(dump(app), backedUp);
   // The passphrase typed at start-up is not kept.
   assert.equal(await inPage(app, ({ engine }) => engine.cachedPassphrase(1)), null);
+});
+
+app.test('when the newest backup was made with another passphrase, the newest one that opens is restored and named', async () => {
+  const newer = 'tessary-S100-29991231-2359.tessary.bak';
+  await writeBackup(app, 1, 'S100', 'a mistyped passphrase', newer);
+  wipeDatabase();
+  await restoreNowWith(passphrase);
+  assert.deepEqual(await openMessages(app.page), [{
+    kind: 'success',
+    message:
+      `Restored school S100 from the older backup ${newestName}: the newest (${newer}) does not open with this passphrase.` +
+      ' You can log in with your usual credentials.',
+    buttons: ['ACKNOWLEDGE'],
+  }]);
+  await closeMessages(app.page);
+  assert.deepEqual(dump(app), backedUp);
 });

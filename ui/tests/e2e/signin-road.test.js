@@ -85,6 +85,8 @@ app.test('registration stores the school with a hashed password and shows its co
   assert.equal(await shownPage(page), 'register_school', 'the sign-in page opens only when the message is closed');
   await closeMessages(page);
   await waitForPage(page, 'login');
+  assert.equal(await page.inputValue('#schoolCode'), code, 'the sign-in page offers the new code');
+  assert.equal(await page.inputValue('#username'), '', 'only the code is filled in');
 
   const [row] = app.db('SELECT * FROM schools;');
   assert.equal(row.school_code, code);
@@ -127,10 +129,16 @@ app.test('the administrator signs in with the code typed with blanks around it',
   assert.equal(view.links.length, 14);
   await signOut(page);
   assert.deepEqual(
-    await page.evaluate(() => [document.getElementById('schoolCode').value, document.getElementById('password').value]),
-    ['', ''],
-    'a fresh sign-in page after sign-out',
+    await page.evaluate(() => ['schoolCode', 'username', 'password'].map((id) => document.getElementById(id).value)),
+    [code, '', ''],
+    'after sign-out the sign-in page offers the code signed in with, and nothing else',
   );
+  // The code survives a restart of the page; a user name or password is never kept.
+  await page.reload();
+  await waitForPage(page, 'login');
+  assert.equal(await page.inputValue('#schoolCode'), code);
+  const kept = await page.evaluate(() => Object.entries(localStorage).map(([key, value]) => `${key}=${value}`).join('\n'));
+  assert.ok(!kept.includes(school.username) && !kept.includes(password), kept);
 });
 
 app.test('sign-in refusals name what was wrong and leave the fields as typed', async ({ page }) => {

@@ -6,6 +6,7 @@ import { byId, html, on } from '../../app/dom.js';
 import { openRoute } from '../../app/router.js';
 import { readRegistrationForm, registerSchool, registeredText, registrationFailureText } from './schoolRegistration.js';
 import { fieldGroup, signedOutFrame } from '../../app/signedOutFrame.js';
+import { rememberSchoolCode } from '../../app/schoolCodeMemory.js';
 
 /** Markup of the registration page. */
 export function registerSchoolPage() {
@@ -27,8 +28,8 @@ export function registerSchoolPage() {
 let registrationPending = false;
 
 /**
- * Registers the school the form describes. On success shows the new code and, once that message
- * is closed, opens the sign-in page; otherwise shows why and keeps the fields.
+ * Registers the school the form describes. On success remembers and shows the new code and, once
+ * that message is closed, opens the sign-in page with it; otherwise shows why and keeps the fields.
  * @param {HTMLFormElement} form
  * @returns {Promise<void>}
  */
@@ -62,6 +63,8 @@ export async function submitRegistration(form) {
     if (submit && code === null) submit.disabled = false;
   }
 
+  // The sign-in page comes back with the new code filled in.
+  rememberSchoolCode(code);
   await showMessage(registeredText(code), 'success');
   openRoute('login');
 }

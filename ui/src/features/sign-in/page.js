@@ -11,6 +11,7 @@ import { checkForUpdates } from '../../update/updateCheck.js';
 import { afterLogin } from './afterLogin.js';
 import { checkSignIn, readSignInForm, signInTexts } from './signInCheck.js';
 import { fieldGroup, signedOutFrame } from '../../app/signedOutFrame.js';
+import { rememberSchoolCode, rememberedSchoolCode } from '../../app/schoolCodeMemory.js';
 
 const usernameLabels = new Map([
   ['admin', 'ADMIN USERNAME'],
@@ -99,6 +100,7 @@ export async function submitSignIn(form) {
     }
     beginSession(outcome.school, outcome.staffUser);
     school = outcome.school;
+    rememberSchoolCode(school.school_code);
   } catch (error) {
     void showMessage(`${signInTexts.failed}\n\n${String(error)}`, 'error');
     return;
@@ -113,8 +115,10 @@ export async function submitSignIn(form) {
   await afterLogin(school);
 }
 
-/** Wires the sign-in page. */
+/** Wires the sign-in page; the school code field starts with the last code used here. */
 export function attachLogin() {
+  const codeField = byId('schoolCode');
+  if (codeField && !codeField.value) codeField.value = rememberedSchoolCode();
   for (const id of ['loginModeAdmin', 'loginModeStaff']) {
     on(id, 'click', (event) => setMode(event.currentTarget.getAttribute('data-mode') === 'staff' ? 'staff' : 'admin'));
   }
