@@ -5,9 +5,9 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Driver } from '../tests/desktop/webdriver_client.mjs';
+import { windowSteps } from './window_steps.mjs';
 import { recordsSql } from './records_data.mjs';
 
-const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 const runs = Number(process.env.RUNS ?? 5);
 const dbPath = join(process.env.XDG_DATA_HOME, process.env.TESSARY_IDENTIFIER, 'tessary.db');
 const password = 'Bench-Password-1';
@@ -23,21 +23,7 @@ const driver = await Driver.start({ env: { ...process.env, TESSARY_AUTOMATION: '
 const session = await driver.session(process.env.TESSARY_BIN);
 await session.setScriptTimeout(60000);
 
-const shown = (css) => session.exec('return document.querySelector(arguments[0]) !== null;', [css]);
-async function waitFor(css, seconds = 60) {
-  for (let end = Date.now() + seconds * 1000; Date.now() < end; await sleep(100)) if (await shown(css)) return;
-  throw new Error(`timed out waiting for ${css}`);
-}
-async function element(css) {
-  return (await session.call('POST', '/element', { using: 'css selector', value: css }))[ELEMENT];
-}
-const click = async (css) => session.call('POST', `/element/${await element(css)}/click`, {});
-async function type(css, text) {
-  const id = await element(css);
-  await session.call('POST', `/element/${id}/clear`, {});
-  await session.call('POST', `/element/${id}/value`, { text });
-}
-const closeDialogs = () => session.exec("document.querySelectorAll('body > .tessary-modal-overlay .tessary-modal-btn-ack').forEach((b) => b.click());");
+const { waitFor, click, type, closeDialogs } = windowSteps(session);
 
 /** In the page: runs `action`, then resolves after `ready` holds and a frame has been painted. */
 function timed(action, ready) {

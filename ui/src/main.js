@@ -5,12 +5,14 @@ import { showMessage } from './app/dialog.js';
 import { reportDownloadFailures } from './app/downloadFailures.js';
 import { routeTable } from './app/modules.js';
 import { offerStartupRestore } from './app/restoreOffer.js';
+import { pauseAnimationsAtRest } from './app/restState.js';
 import { openRoute, registerRoutes } from './app/router.js';
 import { getDatabase } from './native/database.js';
 import { checkForUpdatesQuietly } from './update/updateCheck.js';
 
 registerRoutes(routeTable);
 reportDownloadFailures();
+pauseAnimationsAtRest();
 
 // ---- Interface start-up ----
 // Three things start at once, none waiting for another: the quiet update check, the database

@@ -1,0 +1,114 @@
+// Driven by idle.sh inside Xvfb: measures the CPU time the program and every process it started
+// (WebKit's web and network processes) use while the window shows a page and nobody touches it.
+import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { Driver } from '../tests/desktop/webdriver_client.mjs';
+import { windowSteps } from './window_steps.mjs';
+
+const seconds = Number(process.env.IDLE_SECONDS ?? 10);
+const settle = 3;
+const password = 'Bench-Password-1';
+const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim());
+
+/** utime + stime in clock ticks of every process below `root` (not `root` itself). */
+function descendantTicks(root) {
+  const parents = new Map();
+  const ticks = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat;
+    try {
+      stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+    } catch {
+      continue;
+    }
+    // The command name may hold spaces; the fields after its closing parenthesis do not.
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    parents.set(Number(name), Number(fields[1]));
+    ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
+  }
+  let total = 0;
+  for (const [pid, own] of ticks) {
+    for (let p = parents.get(pid); p !== undefined && p > 1; p = parents.get(p)) {
+      if (p === root) {
+        total += own;
+        break;
+      }
+    }
+  }
+  return total;
+}
+
+const driver = await Driver.start({ env: { ...process.env, TESSARY_AUTOMATION: '1' }, log: () => {} });
+const session = await driver.session(process.env.TESSARY_BIN);
+const { waitFor, click, type, closeDialogs } = windowSteps(session);
+const windowId = () => execFileSync('xdotool', ['search', '--name', '^Tessary$'], { encoding: 'utf8' }).trim().split('\n')[0];
+const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' });
+
+const figures = [];
+async function measure(label) {
+  await sleep(settle * 1000);
+  const start = descendantTicks(driver.child.pid);
+  await sleep(seconds * 1000);
+  const used = (descendantTicks(driver.child.pid) - start) / ticksPerSecond;
+  const per10 = (used * 10) / seconds;
+  figures.push({ label, per10 });
+  console.log(`${label.padEnd(44)} ${per10.toFixed(2).padStart(6)} CPU s per 10 s  (${((per10 / 10) * 100).toFixed(1)} % of one core)`);
+}
+
+try {
+  await session.navigate('tessary://localhost/index.html');
+  await waitFor('#loginForm');
+  await sleep(3000);
+  await closeDialogs();
+  xdotool('windowfocus', windowId());
+  await measure('sign-in page, focused');
+
+  await click('#registerSchoolLink');
+  await waitFor('#registerSchoolForm');
+  for (const [id, value] of [['regSchoolName', 'Idle School'], ['regPhone', '555 0199'], ['regEmail', 'idle@school.example'], ['regUsername', 'idleadmin'], ['regPassword', password], ['regConfirmPassword', password]]) {
+    await type(`#${id}`, value);
+  }
+  await click('#registerSchoolForm button[type="submit"]');
+  await waitFor('body > .tessary-modal-overlay');
+  await closeDialogs();
+  await waitFor('#loginForm');
+  const dbPath = join(process.env.XDG_DATA_HOME, process.env.TESSARY_IDENTIFIER, 'tessary.db');
+  const code = execFileSync('sqlite3', [dbPath, 'SELECT school_code FROM schools;'], { encoding: 'utf8' }).trim();
+  await type('#schoolCode', code);
+  await type('#username', 'idleadmin');
+  await type('#password', password);
+  await click('#loginForm button[type="submit"]');
+  await waitFor('.dash-grid');
+  await sleep(5000);
+  await closeDialogs();
+  xdotool('windowfocus', windowId());
+  await measure('dashboard, focused');
+
+  await session.exec("document.querySelector('#logout-btn').click();");
+  await waitFor('#loginForm');
+  await closeDialogs();
+  xdotool('windowfocus', windowId());
+  // Focus moves to the root window: nothing of ours has it.
+  xdotool('windowfocus', execFileSync('xdotool', ['search', '--maxdepth', '0', '--name', ''], { encoding: 'utf8' }).trim().split('\n')[0] || 'root');
+  await measure('sign-in page, unfocused');
+  xdotool('windowunmap', windowId());
+  await measure('sign-in page, hidden');
+  xdotool('windowmap', windowId());
+  xdotool('windowfocus', windowId());
+
+  await session.exec(`document.open();
+    document.write('<!doctype html><title>Tessary</title><body style="margin:0;background:#0b1118;color:#e0e6ed;font:16px sans-serif"><p style="padding:40px">A static page.</p></body>');
+    document.close();`);
+  await measure('static page, focused (reference)');
+
+  const reference = figures.at(-1).per10;
+  for (const { label, per10 } of figures.slice(0, -1)) {
+    console.log(`${label.padEnd(44)} ${reference > 0 ? (per10 / reference).toFixed(2) : 'n/a'} × the static page`);
+  }
+} finally {
+  await session.end().catch(() => {});
+  await driver.stop();
+}
