@@ -51,6 +51,35 @@ export async function readKeyedRows(db, schoolId, table) {
   return keyed;
 }
 
+/** Changed rows held in memory between counting and sending; more are read again. */
+const heldRowsLimit = 50000;
+/** Confirmed rows whose fingerprints are written together. */
+const fingerprintWriteRows = 400;
+
+/**
+ * Collects the fingerprints of confirmed batches and writes them in groups, each write going on
+ * while the next batches are sent; `flush` writes the rest and waits for all.
+ */
+function fingerprintWriter(db, schoolId) {
+  let pending = [];
+  let writing = Promise.resolve();
+  const write = () => {
+    const entries = pending;
+    pending = [];
+    writing = writing.then(() => saveFingerprints(db, schoolId, entries));
+  };
+  return {
+    add(entries) {
+      pending.push(...entries);
+      if (pending.length >= fingerprintWriteRows) write();
+    },
+    async flush() {
+      if (pending.length > 0) write();
+      await writing;
+    },
+  };
+}
+
 const isChanged = (prints, row) => prints.get(rowId(row.table, row.rowKey))?.row !== row.print;
 
 async function toRecord(row, sealing, schoolCode, deviceId, pushTime) {
@@ -101,8 +130,8 @@ export async function buildSyncRecords(schoolId, schoolCode, passphrase) {
  * before the next, all under one key derived once for the push. A row is "changed" when its
  * payload differs from what this computer last pushed or pulled of it; a confirmed batch
  * updates those fingerprints at once, so after a failure the next push sends exactly what was
- * not confirmed. Tables are read twice (to count, then to send) so that only one table's rows
- * are held at a time. On success the school's `last_row_sync_at` becomes now, its failure
+ * not confirmed (the fingerprints of confirmed batches are written in groups of 400 rows and
+ * at the end, failure or not). On success the school's `last_row_sync_at` becomes now, its failure
  * count 0 and its dirty marks are deleted; on failure the batches already sent stay in the
  * cloud and the record is left alone. Never rejects.
  * @param {number} schoolId
@@ -121,12 +150,18 @@ export async function pushSyncRecords(schoolId, schoolCode, passphrase, options 
     const db = await getDatabase();
     const { prints } = await loadFingerprints(db, schoolId);
 
-    const changedTables = [];
+    // The changed rows of each table; past `heldRowsLimit` a table's rows are read again when
+    // their turn comes rather than held (a first push of a large school).
+    const changedByTable = new Map();
+    let held = 0;
     let total = 0;
     for (const table of syncTables) {
       const changed = ((await readKeyedRows(db, schoolId, table)) ?? []).filter((row) => isChanged(prints, row));
-      if (changed.length > 0) changedTables.push(table);
+      if (changed.length === 0) continue;
       total += changed.length;
+      const keep = held + changed.length <= heldRowsLimit;
+      if (keep) held += changed.length;
+      changedByTable.set(table, keep ? changed : null);
     }
     report(0, total);
 
@@ -134,28 +169,30 @@ export async function pushSyncRecords(schoolId, schoolCode, passphrase, options 
       const deviceId = await getDeviceId();
       const pushTime = new Date().toISOString();
       const sealing = await createSealingKey(passphrase);
+      const confirmed = fingerprintWriter(db, schoolId);
       let batch = [];
       const send = async () => {
         const records = await Promise.all(batch.map((row) => toRecord(row, sealing, schoolCode, deviceId, pushTime)));
         await supabaseUpsertSyncRecords({ records });
-        await saveFingerprints(
-          db,
-          schoolId,
-          batch.map((row, i) => ({ table: row.table, rowKey: row.rowKey, row: row.print, cipher: fingerprintOf(records[i].payload_cipher) })),
-        );
+        confirmed.add(batch.map((row, i) => ({ table: row.table, rowKey: row.rowKey, row: row.print, cipher: fingerprintOf(records[i].payload_cipher) })));
         count += batch.length;
         batch = [];
         report(count, Math.max(total, count));
       };
-      for (const table of changedTables) {
-        // Read again: a row edited since the count is sent as it is now.
-        for (const row of (await readKeyedRows(db, schoolId, table)) ?? []) {
-          if (!isChanged(prints, row)) continue;
-          batch.push(row);
-          if (batch.length === syncBatchSize) await send();
+      try {
+        for (const [table, rows] of changedByTable) {
+          // Rows not held are read again: a row edited since the count is sent as it is now.
+          const current = rows ?? ((await readKeyedRows(db, schoolId, table)) ?? []).filter((row) => isChanged(prints, row));
+          for (const row of current) {
+            batch.push(row);
+            if (batch.length === syncBatchSize) await send();
+          }
         }
+        if (batch.length > 0) await send();
+      } finally {
+        // What the cloud confirmed is remembered even when a later batch failed.
+        await confirmed.flush();
       }
-      if (batch.length > 0) await send();
     }
     await saveSyncSettings(schoolId, { last_row_sync_at: new Date().toISOString(), sync_fail_count: 0 });
   } catch (error) {
