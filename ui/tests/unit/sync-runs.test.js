@@ -245,3 +245,20 @@ test('one run per school: an unforced run finds it busy and skips, forced runs w
   assert.equal(callsOf(world, 'write_cloud_backup').length, 2, 'the held run and one more');
   assert.equal(callsOf(world, 'supabase_fetch_sync_records').length, 1, 'the waiting run pulls first, as one joiner asked');
 });
+
+test('the sign-in run reports the pull, then the push; records it could not merge are named, not counted', async () => {
+  fresh({ columns: { students: ['id', 'school_id', 'full_name'] } });
+  world.cloudRecords = [
+    {
+      school_code: 'S4', table_name: 'students', row_key: '12', device_id: 'dev-2', deleted: 0, updated_at: '2026-01-31T08:15:00.000Z',
+      payload_cipher: await encryptBackup('{"id":12,"school_id":4,"full_name":"New"}', passphrase),
+    },
+    { school_code: 'S4', table_name: 'students', row_key: '13', device_id: 'dev-2', deleted: 0, updated_at: '2026-01-31T08:15:00.000Z', payload_cipher: 'bm90IGEgY2lwaGVy' },
+  ];
+  rememberPassphrase(4, passphrase);
+  const seen = [];
+  assert.equal(await runSyncNow(4, 'S4', { onProgress: (p) => seen.push(`${p.phase} ${p.done}/${p.total}`) }), 'ok');
+  assert.deepEqual(seen, ['pull 0/2', 'pull 0/2', 'pull 2/2', 'pull 2/2', 'push 0/4', 'push 4/4']);
+  assert.equal(stored().last_error, 'Cloud rows not merged: 1 could not be decrypted with this passphrase.');
+  assert.equal(stored().sync_fail_count, 0);
+});
