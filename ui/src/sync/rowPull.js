@@ -366,7 +366,11 @@ export async function pullSyncRecordsWithReport(schoolId, schoolCode, passphrase
     report.problem = problemText(report);
     if (merged.length > 0) {
       await saveFingerprints(db, schoolId, await mergedFingerprints(db, schoolId, merged));
-      if (newestMerged !== null) await savePullMark(db, schoolId, new Date(Date.parse(newestMerged)).toISOString());
+      // A record stamped in the future (a computer whose clock runs ahead) must not carry the
+      // mark past records still to come: the mark is never later than now.
+      if (newestMerged !== null) {
+        await savePullMark(db, schoolId, new Date(Math.min(Date.parse(newestMerged), Date.now())).toISOString());
+      }
     }
     progress(total, total);
     if (report.applied > 0) {

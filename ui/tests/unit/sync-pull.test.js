@@ -258,3 +258,26 @@ test('a pull tells its caller the records handled of the records fetched', async
   assert.ok(seen.length >= 4, 'reported as it goes');
   assert.ok(seen.every((p, i) => i === 0 || p.done >= seen[i - 1].done));
 });
+
+test('the pull mark: the newest merged record, never later than now; the next pull starts a day before it', async () => {
+  const cases = [
+    { what: 'records of one push', stamps: ['2026-01-31T08:00:00.000Z', '2026-01-31T09:30:00.000Z'], mark: '2026-01-31T09:30:00.000Z' },
+    { what: 'a stamp that is not a time is passed over', stamps: ['2026-01-31T08:00:00.000Z', 'yesterday'], mark: '2026-01-31T08:00:00.000Z' },
+    { what: 'a clock years ahead', stamps: ['2099-01-01T00:00:00.000Z'], mark: 'now' },
+  ];
+  for (const c of cases) {
+    world.reset({ columns });
+    world.cloudRecords = await Promise.all(c.stamps.map((stamp, i) => record('students', { id: i + 1, school_id: 4, full_name: 'A' }, { updated_at: stamp })));
+    const before = Date.now();
+    assert.equal(await pullSyncRecords(4, 'S4', passphrase), 'merged', c.what);
+    if (c.mark === 'now') {
+      assert.ok(Date.parse(world.pullMark) >= before && Date.parse(world.pullMark) <= Date.now(), c.what);
+    } else {
+      assert.equal(world.pullMark, c.mark, c.what);
+    }
+    const mark = world.pullMark;
+    await pullSyncRecords(4, 'S4', passphrase);
+    const since = callsOf(world, 'supabase_fetch_sync_records')[1].since;
+    assert.equal(Date.parse(mark) - Date.parse(since), 24 * 60 * 60 * 1000, c.what);
+  }
+});
