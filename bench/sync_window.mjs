@@ -54,18 +54,25 @@ try {
   }
   await session.exec(await engineBundle());
 
-  /** Runs one of the page functions of sync_figures.mjs with the bundled modules. */
-  const inWindow = (fn, arg) =>
-    session.execAsync(`const done = arguments[arguments.length - 1];
+  /**
+   * Runs one of the page functions of sync_figures.mjs with the bundled modules. The work is
+   * started in the page and then polled for: a first push can outlast any one driver request.
+   */
+  const run = async (fn, arg) => {
+    await session.exec(`globalThis.__benchResult = null;
       (async () => {
         const { engine, backupFormat, getDatabase } = globalThis.__syncBench;
         const db = await getDatabase();
         return (${fn.toString()})({ engine, backupFormat, db }, ${JSON.stringify(arg)});
-      })().then((value) => done({ value }), (error) => done({ error: String(error?.message ?? error) }));`);
-  const run = async (fn, arg) => {
-    const { value, error } = await inWindow(fn, arg);
-    if (error !== undefined) throw new Error(`${fn.name}: ${error}`);
-    return value;
+      })().then((value) => { globalThis.__benchResult = { value }; },
+        (error) => { globalThis.__benchResult = { error: String(error?.message ?? error) }; });`);
+    for (;;) {
+      await sleep(1000);
+      const result = await session.exec('return globalThis.__benchResult;');
+      if (result === null || result === undefined) continue;
+      if (result.error !== undefined) throw new Error(`${fn.name}: ${result.error}`);
+      return result.value ?? null;
+    }
   };
 
   await run(async ({ db }, s) => {

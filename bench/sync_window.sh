@@ -5,6 +5,10 @@
 #
 #   TESSARY_BUILD_DIR=build-test bench/sync_window.sh
 set -euo pipefail
+# A build folder named relative to the repository works from any folder.
+if [[ -n ${TESSARY_BUILD_DIR:-} && $TESSARY_BUILD_DIR != /* ]]; then
+  export TESSARY_BUILD_DIR="$(cd "$(dirname "$0")/.." && pwd)/$TESSARY_BUILD_DIR"
+fi
 source "$(cd "$(dirname "$0")/.." && pwd)/tests/desktop/lib.sh"
 require_program
 run_under_xvfb "$@"

@@ -29,6 +29,14 @@ const selectStatement = (table) =>
   table === 'schools' ? 'SELECT * FROM schools WHERE id = ?' : `SELECT * FROM ${table} WHERE school_id = ?`;
 
 /**
+ * The row's members in name order as JSON text: the window's database bridge answers a row's
+ * members in no fixed order, so the same row can read as different texts.
+ */
+function canonicalText(payload) {
+  return JSON.stringify(Object.keys(payload).sort().map((name) => [name, payload[name]]));
+}
+
+/**
  * The table's keyed rows with their payload text and its fingerprint, in the order read.
  * Answers null when the table cannot be read.
  * @returns {Promise<Array<{table: string, rowKey: string, text: string, print: string}> | null>}
@@ -46,7 +54,7 @@ export async function readKeyedRows(db, schoolId, table) {
     const rowKey = syncRowKey(table, payload);
     if (rowKey === '') continue;
     const text = JSON.stringify(payload);
-    keyed.push({ table, rowKey, text, print: fingerprintOf(text) });
+    keyed.push({ table, rowKey, text, print: fingerprintOf(canonicalText(payload)) });
   }
   return keyed;
 }

@@ -148,3 +148,12 @@ test('a push tells its caller the rows confirmed of the rows to send', async () 
   const thrown = await pushSyncRecords(4, 'S4', passphrase, { onProgress: () => { throw new Error('display'); } });
   assert.deepEqual(thrown, { ok: true, count: 1, error: null, nag: false });
 });
+
+test('a row read with its members in another order is not a changed row', async () => {
+  const school = { schools: smallSchool().schools, gate_logs: gateLogs(3) };
+  world.reset({ tables: school });
+  assert.equal((await pushSyncRecords(4, 'S4', passphrase)).count, 4);
+  // Some database bridges answer a row's members in no fixed order.
+  school.gate_logs = school.gate_logs.map((row) => Object.fromEntries(Object.entries(row).reverse()));
+  assert.equal((await pushSyncRecords(4, 'S4', passphrase)).count, 0);
+});
