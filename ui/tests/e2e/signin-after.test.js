@@ -62,6 +62,45 @@ app.test('a passphrase runs the sync for this sign-in only, and is kept nowhere'
   await signOut(page);
 });
 
+app.test('a passphrase that does not open the newest backup is used only once confirmed', async ({ page }) => {
+  // The right one opens the newest backup: no question.
+  assert.equal((await signInAnswering(page, 'quartz-lantern-77')).length, 1);
+  assert.deepEqual(await openDialogs(page), []);
+  await signOut(page);
+  const before = backupFiles().sort();
+  const newest = before.at(-1);
+  const contents = () => backupFiles().sort().map((f) => `${f}:${readFileSync(join(backupsDir(), f), 'utf8')}`).join('\n');
+  const beforeContents = contents();
+
+  const mistyped = 'quartz-lantren-77';
+  const prompts = watchPrompts(page, mistyped);
+  await signIn(page, credentials);
+  const warning = async () => {
+    for (let i = 0; i < 100; i += 1) {
+      const [dialog] = await openDialogs(page);
+      if (dialog) return dialog;
+      await page.waitForTimeout(100);
+    }
+    return null;
+  };
+  const first = await warning();
+  assert.ok(first, 'a warning comes up');
+  const expected = `This passphrase does not open the newest backup of this school on this computer (${newest}).`;
+  assert.ok(first.message.startsWith(expected), first.message);
+  assert.deepEqual(first.buttons.map((b) => b.label), ['USE IT', 'TYPE AGAIN']);
+  assert.equal(contents(), beforeContents, 'nothing is backed up with it while the question is open');
+
+  // TYPE AGAIN asks again; the same mistake brings the same question; USE IT goes ahead.
+  await page.locator('.tessary-modal-btn-ack').click();
+  assert.ok(await warning(), 'asked again');
+  assert.equal(prompts.seen.length, 2);
+  await page.locator('.tessary-modal-btn-action').click();
+  for (let i = 0; i < 100 && contents() === beforeContents; i += 1) await page.waitForTimeout(100);
+  prompts.stop();
+  assert.notEqual(contents(), beforeContents, 'once confirmed, the sync backs up with it');
+  await signOut(page);
+});
+
 app.test('signing out while the update check still runs: nothing of the sign-in follows', async ({ page }) => {
   const held = [];
   let holding = true;

@@ -7,8 +7,9 @@
 // raise a passphrase prompt over the sign-in page.
 
 import { currentEpoch, isCurrentEpoch } from '../../app/session.js';
-import { askText, showMessage } from '../../app/dialog.js';
+import { askText, confirmAction, showMessage } from '../../app/dialog.js';
 import {
+  checkPassphraseOnNewestBackup,
   minPassphraseLength,
   rememberPassphrase,
   resolvePassphrase,
@@ -22,9 +23,40 @@ export const passphrasePromptText =
   'Cloud Sync: enter your encryption passphrase (min 6 chars) so confidential school data can sync while online.' +
   '\n\nCancel to skip for now — set it in Settings → Cloud Sync.';
 
+/** The warning before a passphrase that does not open the school's newest backup `newest` is used. */
+export function passphraseMismatchText(newest) {
+  return (
+    `This passphrase does not open the newest backup of this school on this computer (${newest}).\n\n` +
+    'If it was mistyped, choose TYPE AGAIN. If you use it, new backups are made with it and only it opens them; ' +
+    'the older backups still need the passphrase they were made with.'
+  );
+}
+
+/**
+ * Asks for the sync passphrase until one is given that opens the school's newest local backup,
+ * or one that does not is confirmed. Answers null when the prompt is cancelled.
+ * @returns {Promise<string|null>}
+ */
+async function askPassphrase(schoolCode) {
+  for (;;) {
+    const typed = askText(passphrasePromptText, { minLength: minPassphraseLength });
+    if (!typed) return null;
+    // A backup that cannot even be listed is no reason to hold the sync back.
+    const check = await checkPassphraseOnNewestBackup(schoolCode, typed).catch(() => ({ opens: true }));
+    if (check.opens) return typed;
+    const confirmed = await confirmAction(passphraseMismatchText(check.newest), {
+      actionLabel: 'USE IT',
+      cancelLabel: 'TYPE AGAIN',
+      kind: 'error',
+    });
+    if (confirmed) return typed;
+  }
+}
+
 /**
  * The start of a signed-in period for the school row. Never rejects; its only messages are the
- * passphrase prompt and, after the third failed sync in a row, the repeated-failure alert.
+ * passphrase prompt (with its warning for a passphrase that does not open the newest backup) and,
+ * after the third failed sync in a row, the repeated-failure alert.
  * @param {object} school the signed-in school's `schools` row
  * @returns {Promise<void>}
  */
@@ -51,8 +83,8 @@ export async function afterLogin(school) {
       const known = await resolvePassphrase(schoolId);
       if (!stillSignedIn()) return;
       if (!known) {
-        const typed = askText(passphrasePromptText, { minLength: minPassphraseLength });
-        if (!typed) return;
+        const typed = await askPassphrase(schoolCode);
+        if (!typed || !stillSignedIn()) return;
         rememberPassphrase(schoolId, typed);
       }
       outcome = await syncNow();
