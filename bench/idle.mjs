@@ -8,7 +8,8 @@ import { Driver } from '../tests/desktop/webdriver_client.mjs';
 import { windowSteps } from './window_steps.mjs';
 
 const seconds = Number(process.env.IDLE_SECONDS ?? 10);
-const settle = 3;
+// Long enough for the page to count as untouched (app/restState.js waits 15 s after the last input).
+const settle = Number(process.env.IDLE_SETTLE ?? 18);
 const password = 'Bench-Password-1';
 const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim());
 

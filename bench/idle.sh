@@ -4,7 +4,7 @@
 # window showing a static page, and the sign-in page while the window is unfocused and hidden.
 # Prints CPU seconds per 10 s for each; nothing is checked.
 #
-#   TESSARY_BUILD_DIR=build-test bench/idle.sh          (IDLE_SECONDS=10 by default)
+#   TESSARY_BUILD_DIR=build-test bench/idle.sh   (IDLE_SECONDS=10 measured after IDLE_SETTLE=18 untouched)
 set -euo pipefail
 source "$(cd "$(dirname "$0")/.." && pwd)/tests/desktop/lib.sh"
 require_program
