@@ -8,8 +8,9 @@ BUILD_PKGS=(build-essential cmake pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev
   libcurl4-openssl-dev libgtest-dev nodejs npm)
 # The window needs a Devanagari font for the Nepali fee reminders (fonts-lohit-deva).
 RUN_PKGS=(fonts-noto-color-emoji fonts-lohit-deva)
+# clang and its libFuzzer runtime build the command fuzzer (scripts/fuzz.sh).
 TEST_PKGS=(xvfb xauth sqlite3 jq xdotool x11-utils file webkit2gtk-driver chromium imagemagick
-  ca-certificates openssl procps locales)
+  ca-certificates openssl procps locales clang libclang-rt-14-dev)
 
 want=("${BUILD_PKGS[@]}" "${RUN_PKGS[@]}")
 if [[ "${1:-}" == "--tests" ]]; then want+=("${TEST_PKGS[@]}"); fi

@@ -42,6 +42,8 @@ stage "native unit tests" 30 ctest --test-dir "$build" --output-on-failure --tim
 stage "interface unit tests" 30 bash -c "cd '$root/ui' && npm run --silent test:unit"
 stage "browser tests" 60 bash -c "cd '$root/ui' && npm run --silent test:e2e"
 stage "desktop tests" 30 "$root/tests/desktop/run.sh"
+# Builds its own clang configuration (build-fuzz/), then fuzzes for TESSARY_FUZZ_SECONDS (60).
+stage "command fuzzer" 30 "$root/scripts/fuzz.sh"
 
 if ((${#failed[@]})); then
   echo "FAILED stages: ${failed[*]}"
