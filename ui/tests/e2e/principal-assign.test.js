@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 
 import { useApp } from './fixture.js';
 import {
-  expectMessage, expectNoDialog, expectSuccess, fillFields, listNote, openModule, schoolAt, selectOptions, shownRows, syncMarks,
+  closeMessages, expectMessage, expectNoDialog, expectSuccess, fillFields, listNote, openModule, schoolAt, selectOptions, shownRows, syncMarks,
 } from './records-support.js';
 
 const app = useApp();
@@ -90,5 +90,19 @@ app.test('REMOVE deletes at once and syncs; a double click removes one; a forged
   await page.click('.del-ta-btn');
   await page.waitForTimeout(500);
   assert.equal(app.db(`SELECT COUNT(*) AS n FROM teacher_class_assignments WHERE id = ${foreign.id};`)[0].n, 1);
+  assert.deepEqual(pageErrors, []);
+});
+
+app.test("ASSIGN with a forged teacher id of another school stores nothing and says so", async ({ page }) => {
+  await closeMessages(page);
+  const before = app.db('SELECT id FROM teacher_class_assignments ORDER BY id;');
+  const [{ id: farTeacher }] = app.db("SELECT id FROM teachers WHERE full_name = 'Far Teacher';");
+  const shownBefore = await shownRows(page, container);
+  // The select's first teacher option now carries the other school's teacher id.
+  await page.evaluate((id) => (document.querySelector('#taTeacherId option[value]:not([value=""])').value = String(id)), farTeacher);
+  await assign(page, { taTeacherId: String(farTeacher), taClass: '9', taSection: 'B' });
+  await expectMessage(page, "That teacher is not on this school's faculty any more, so nothing was assigned. The list is shown again.");
+  assert.deepEqual(app.db('SELECT id FROM teacher_class_assignments ORDER BY id;'), before);
+  assert.deepEqual(await shownRows(page, container), shownBefore);
   assert.deepEqual(pageErrors, []);
 });

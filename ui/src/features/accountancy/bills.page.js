@@ -73,12 +73,18 @@ export function wireBills(ctx, state, { loadFeeTypes }) {
   const form = byId('invoiceForm');
   const listLoads = latestOnly();
 
+  // Whether the list shows the last load's rows (not loading, no failure), so one written bill
+  // can be patched into it instead of reading every bill again.
+  let listShown = false;
+
   async function loadBills() {
     const ticket = listLoads.begin();
+    listShown = false;
     try {
       const first = await q.bills(schoolId, { limit: firstBills });
       if (!listLoads.isLatest(ticket) || !ctx.isCurrent()) return;
       state.setBills(first);
+      listShown = true;
       if (first.length === 0) {
         showInList(container, faint('No bills yet. Create a fee bill to start the ledger.'));
         return;
@@ -91,9 +97,52 @@ export function wireBills(ctx, state, { loadFeeTypes }) {
       list.append(rest);
     } catch (error) {
       if (!listLoads.isLatest(ticket)) return;
+      listShown = false;
       showInList(container, errorBlock('Could not load bills.'));
       showMessage(`Bills error: ${errorText(error)}`, 'error');
     }
+  }
+
+  // Bills are shown again after a write without reading every bill: at 50,000 bills a full
+  // reload costs seconds. When the list is not showing a finished load, or the read fails, the
+  // whole list is loaded again instead.
+
+  /** Puts the bills written since the list was read (the new one, and any of another desk) at its top. */
+  async function showNewBills() {
+    const top = state.bills[0];
+    let rows = null;
+    try {
+      if (listShown && top) rows = await q.bills(schoolId, { before: top });
+    } catch {
+      rows = null;
+    }
+    if (!ctx.isCurrent()) return;
+    const body = container.querySelector('.list-chunk tbody');
+    if (!rows || !listShown || state.bills[0] !== top || !body) {
+      loadBills();
+      return;
+    }
+    state.addNewestBills(rows);
+    body.insertAdjacentHTML('afterbegin', rows.map((row) => String(billRow(row))).join(''));
+  }
+
+  /** Redraws the row of a bill whose payment was saved, from the stored bill. */
+  async function showPaidBill(id) {
+    let bill = null;
+    try {
+      if (listShown) bill = await q.oneBill(schoolId, id);
+    } catch {
+      bill = null;
+    }
+    if (!ctx.isCurrent()) return;
+    const row = bill && listShown ? state.updateBill(bill) : undefined;
+    if (!row) {
+      loadBills();
+      return;
+    }
+    // A row not drawn yet is drawn later from the updated object.
+    const drawn = container.querySelector(`tr[data-id="${Number(id)}"]`);
+    if (drawn) drawn.outerHTML = String(billRow(row));
   }
 
   async function loadBillStudents() {
@@ -217,7 +266,7 @@ export function wireBills(ctx, state, { loadFeeTypes }) {
     hideDialog(invoiceOverlay);
     form.reset();
     ctx.changed();
-    loadBills();
+    showNewBills();
     const discount = plan.discount > 0 ? ` (discount ${rs(plan.discount)})` : '';
     showMessage(`Bill ${invoiceNo} created${discount}.`, 'success');
   }
@@ -260,7 +309,7 @@ export function wireBills(ctx, state, { loadFeeTypes }) {
       }
       hideDialog(payOverlay);
       ctx.changed();
-      loadBills();
+      showPaidBill(id);
       showMessage(paymentSavedText(plan.status, plan.excess), 'success');
     } catch (error) {
       showMessage(writeErrorText(error), 'error');

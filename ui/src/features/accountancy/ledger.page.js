@@ -13,7 +13,7 @@ export const ledgerTexts = Object.freeze({
   copyFailed: 'Could not copy — select the text manually.',
 });
 
-/** Quiet time after the last keystroke in the ledger search before the ledger is read again. */
+/** Quiet time after the last keystroke in the ledger search before the list is filtered again. */
 export const searchDebounceMs = 250;
 
 const ledgerList = {
@@ -58,19 +58,33 @@ export function wireLedger(ctx, state) {
   const reminderLoads = latestOnly();
   let searchTimer = null;
 
+  /** Draws the ledger rows whose student name holds the search text. */
+  function showLedger() {
+    const rows = filterLedger(state.ledger ?? [], byId('ledgerSearch').value);
+    if (rows.length === 0) showInList(ledgerContainer, faint('No ledger entries yet.'));
+    else drawList(ledgerContainer, { ...ledgerList, rows });
+  }
+
+  /** Reads the ledger again (the tab was opened) and draws it. */
   async function loadLedger() {
     const ticket = ledgerLoads.begin();
-    const filter = byId('ledgerSearch').value;
     try {
-      const rows = filterLedger(await q.ledger(schoolId), filter);
+      const rows = await q.ledger(schoolId);
       if (!ledgerLoads.isLatest(ticket) || !ctx.isCurrent()) return;
-      if (rows.length === 0) showInList(ledgerContainer, faint('No ledger entries yet.'));
-      else drawList(ledgerContainer, { ...ledgerList, rows });
+      state.ledger = rows;
+      showLedger();
     } catch (error) {
       if (!ledgerLoads.isLatest(ticket)) return;
+      state.ledger = null;
       showInList(ledgerContainer, errorBlock('Could not load ledger.'));
       showMessage(`Ledger error: ${errorText(error)}`, 'error');
     }
+  }
+
+  /** A search filters the rows read when the tab was opened: the grouping of every bill is not repeated per keystroke. */
+  function searchLedger() {
+    if (state.ledger === null) loadLedger();
+    else showLedger();
   }
 
   async function loadReminders() {
@@ -99,7 +113,7 @@ export function wireLedger(ctx, state) {
 
   byId('ledgerSearch').addEventListener('input', () => {
     clearTimeout(searchTimer);
-    searchTimer = setTimeout(loadLedger, searchDebounceMs);
+    searchTimer = setTimeout(searchLedger, searchDebounceMs);
   });
   reminderContainer.addEventListener('click', (event) => {
     const button = event.target.closest('button.draft-reminder-btn');

@@ -93,13 +93,22 @@ export async function classStructures(schoolId, classLabel, section) {
 
 /**
  * The school's bills, newest first: at most `limit` of them, and only those after the bill
- * `after` in that order when it is given (so a long list is read in two steps without gaps).
+ * `after` in that order when it is given (so a long list is read in two steps without gaps), or
+ * only those before the bill `before` (the bills written since the list was read).
  */
-export async function bills(schoolId, { limit = -1, after = null } = {}) {
+export async function bills(schoolId, { limit = -1, after = null, before = null } = {}) {
   const db = await getDatabase();
-  const from = after ? ' AND (issued_at, id) < (?, ?)' : '';
-  const values = after ? [schoolId, after.issued_at, after.id, limit] : [schoolId, limit];
+  const from = after ? ' AND (issued_at, id) < (?, ?)' : before ? ' AND (issued_at, id) > (?, ?)' : '';
+  const bound = after ?? before;
+  const values = bound ? [schoolId, bound.issued_at, bound.id, limit] : [schoolId, limit];
   return db.select(`SELECT * FROM fee_invoices WHERE school_id=?${from} ORDER BY issued_at DESC, id DESC LIMIT ?`, values);
+}
+
+/** One of the school's bills read back after a write, or null when the school has none with that id. */
+export async function oneBill(schoolId, id) {
+  const db = await getDatabase();
+  const rows = await db.select('SELECT * FROM fee_invoices WHERE id=? AND school_id=?', [id, schoolId]);
+  return rows[0] ?? null;
 }
 
 export async function activeStudents(schoolId) {
@@ -179,16 +188,17 @@ export async function academicYears(schoolId) {
 
 // One source per (fee type, class, section): the previous year's row, else the newest. A key the
 // new year already has is not copied again, so repeated rollovers never multiply structures.
+// Ranked in one pass and matched against the new year's keys by a join: per-row subqueries made
+// this quadratic (seconds at 2,000 structures).
 const COPY_STRUCTURES = `INSERT INTO fee_structures (school_id, fee_type_id, class_label, section, amount, academic_year, active)
-SELECT s.school_id, s.fee_type_id, s.class_label, s.section, s.amount, ?1, 1 FROM fee_structures s
-WHERE s.school_id = ?2 AND s.active = 1 AND s.academic_year IS NOT ?1
-  AND NOT EXISTS (SELECT 1 FROM fee_structures t WHERE t.school_id = s.school_id AND t.active = 1
-      AND t.academic_year = ?1 AND t.fee_type_id = s.fee_type_id AND t.class_label = s.class_label
-      AND COALESCE(t.section,'') = COALESCE(s.section,''))
-  AND s.id = (SELECT u.id FROM fee_structures u WHERE u.school_id = s.school_id AND u.active = 1
-      AND u.academic_year IS NOT ?1 AND u.fee_type_id = s.fee_type_id AND u.class_label = s.class_label
-      AND COALESCE(u.section,'') = COALESCE(s.section,'')
-      ORDER BY (u.academic_year IS ?3) DESC, u.id DESC LIMIT 1)
+SELECT s.school_id, s.fee_type_id, s.class_label, s.section, s.amount, ?1, 1
+FROM (SELECT u.*, ROW_NUMBER() OVER (PARTITION BY u.fee_type_id, u.class_label, COALESCE(u.section,'')
+                                     ORDER BY (u.academic_year IS ?3) DESC, u.id DESC) AS pick
+      FROM fee_structures u WHERE u.school_id = ?2 AND u.active = 1 AND u.academic_year IS NOT ?1) AS s
+LEFT JOIN (SELECT DISTINCT fee_type_id, class_label, COALESCE(section,'') AS section FROM fee_structures
+           WHERE school_id = ?2 AND active = 1 AND academic_year = ?1) AS have
+  ON have.fee_type_id = s.fee_type_id AND have.class_label = s.class_label AND have.section = COALESCE(s.section,'')
+WHERE s.pick = 1 AND have.fee_type_id IS NULL
 ORDER BY s.id`;
 
 /**

@@ -9,6 +9,8 @@ export function createState() {
     feeTypes: [],
     structures: [],
     reminders: [],
+    /** The ledger rows read when the tab was last opened; null until then or after a failed read. */
+    ledger: null,
     /** The reminder row whose draft is shown, and the draft's language. */
     draftBill: null,
     draftLanguage: 'en',
@@ -19,6 +21,20 @@ export function createState() {
     addBills(rows) {
       bills = bills.concat(rows);
       for (const row of rows) billsById.set(Number(row.id), row);
+    },
+    /** Puts bills written since the list was read before the others (the list is newest first). */
+    addNewestBills(rows) {
+      bills = rows.concat(bills);
+      for (const row of rows) billsById.set(Number(row.id), row);
+    },
+    /**
+     * Takes a changed bill's stored values into the loaded row (the same object the list draws
+     * from); answers that row, or undefined when the bill is not loaded.
+     */
+    updateBill(row) {
+      const loaded = billsById.get(Number(row.id));
+      if (loaded) Object.assign(loaded, row);
+      return loaded;
     },
     get bills() {
       return bills;

@@ -8,6 +8,7 @@ export const staffTexts = Object.freeze({
   passwordRequired: 'Password is required for new staff.',
   duplicateUsername: 'That username already exists for this school.',
   assignmentRequired: 'Teacher and class are required.',
+  teacherNotFound: 'That teacher is not on this school\'s faculty any more, so nothing was assigned. The list is shown again.',
 });
 
 /**

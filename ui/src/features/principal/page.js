@@ -13,7 +13,7 @@ import { showFailure, showListNote, showLoadFailure } from '../../app/failure.js
 import { moduleIds, moduleLabels, parsePermissions, roleDefaultModules, roleLabel, staffRoles } from '../../app/modules.js';
 import { hashPassword } from '../../native/commands.js';
 import {
-  accessText, assignmentValues, grantsToStore, roleTicks, staffFailureMessage, staffFormCheck, staffStatusPill, teacherOptionLabel,
+  accessText, assignmentValues, grantsToStore, roleTicks, staffFailureMessage, staffFormCheck, staffStatusPill, staffTexts, teacherOptionLabel,
 } from './model.js';
 import * as q from './queries.js';
 
@@ -249,10 +249,16 @@ export function attachPrincipal(ctx) {
       await showMessage(checked.error, 'error');
       return;
     }
+    let stored;
     try {
-      await q.addAssignment(ctx.schoolId, checked.values);
+      stored = await q.addAssignment(ctx.schoolId, checked.values);
     } catch (error) {
       await showFailure(errorPrefix, error);
+      return;
+    }
+    if (stored === 0) {
+      await loadClassAssignments();
+      await showMessage(staffTexts.teacherNotFound, 'error');
       return;
     }
     byId('taClass').value = '';

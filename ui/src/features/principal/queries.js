@@ -59,8 +59,17 @@ export async function removeAssignment(schoolId, id) {
   return db.execute('DELETE FROM teacher_class_assignments WHERE id=? AND school_id=?', [id, schoolId]);
 }
 
-/** values: teacher id, class, section, subject. */
-export async function addAssignment(schoolId, values) {
+/**
+ * Stores an assignment only when the teacher is one of the school's, so a forged or stale teacher
+ * id stores nothing. values: teacher id, class, section, subject.
+ * @returns {Promise<number>} rows stored: 0 when the school has no teacher with that id
+ */
+export async function addAssignment(schoolId, [teacherId, classLabel, section, subject]) {
   const db = await getDatabase();
-  return db.execute('INSERT INTO teacher_class_assignments (school_id, teacher_id, class_label, section, subject) VALUES (?,?,?,?,?)', [schoolId, ...values]);
+  const result = await db.execute(
+    `INSERT INTO teacher_class_assignments (school_id, teacher_id, class_label, section, subject)
+     SELECT t.school_id, t.id, ?, ?, ? FROM teachers t WHERE t.id = ? AND t.school_id = ?`,
+    [classLabel, section, subject, teacherId, schoolId],
+  );
+  return result.rowsAffected;
 }
