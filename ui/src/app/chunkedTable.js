@@ -11,6 +11,7 @@
 //
 //   const table = drawChunkedTable(container, { headers, rows, rowMarkup, emptyText });
 //   table.filter((row) => row.class === '8');   // → how many rows pass
+//   table.replace(row, changedRow);              // one row redrawn in place, if drawn
 //
 // Column widths come from `col` elements the page's CSS sizes. Clicks are the caller's: one
 // delegated listener on the container (rowActions.js).
@@ -46,7 +47,9 @@ function scrollingAncestor(element) {
  * @param {object[]} options.rows in display order
  * @param {(row: object) => unknown} options.rowMarkup one `tr` (an `html` result) per row
  * @param {string} options.emptyText shown, as a dimmed centred paragraph, when no row passes
- * @returns {{ filter: (pass: (row: object) => boolean) => number, rows: object[] }}
+ * @returns {{ filter: (pass: (row: object) => boolean) => number, replace: (row: object, changed: object) => boolean, rows: object[] }}
+ *   `replace` puts the changed row in the old one's place (in `rows` too) and redraws its `tr` when
+ *   drawn, keeping it shown or hidden until the next `filter`; false when the old row is not listed.
  */
 export function drawChunkedTable(container, { headers, rows, rowMarkup, emptyText }) {
   observers.get(container)?.disconnect();
@@ -106,6 +109,21 @@ export function drawChunkedTable(container, { headers, rows, rowMarkup, emptyTex
 
   return {
     rows,
+    replace(row, changed) {
+      const index = rows.indexOf(row);
+      if (index < 0) return false;
+      rows[index] = changed;
+      const trs = drawnRows[Math.floor(index / chunkSize)];
+      if (!trs) return true;
+      const old = trs[index % chunkSize];
+      const holder = document.createElement('tbody');
+      holder.innerHTML = String(rowMarkup(changed));
+      const tr = holder.firstElementChild;
+      tr.hidden = old.hidden;
+      old.replaceWith(tr);
+      trs[index % chunkSize] = tr;
+      return true;
+    },
     filter(pass) {
       let total = 0;
       for (let c = 0; c < chunkCount; c += 1) {

@@ -16,6 +16,10 @@
 //                                                ALL) and shows the rows passing the search.
 //   register.render()                            applies search and filters to the drawn rows; never
 //                                                redraws them.
+//   register.showEdited(id) → Promise            after an edit: reads that row alone and redraws it
+//                                                in place (filter options back to ALL, as a load);
+//                                                a full load when the row moved in the list order
+//                                                or cannot be read.
 //   register.openModal(id?) / closeModal()       add mode (no id) or edit mode filled from the list.
 //   register.openDelete(id) / closeDelete()      the confirmation with its pending id.
 //   formFields(rows) → html, fieldGroup(field)   form rows of labelled fields (see FieldSpec).
@@ -35,8 +39,11 @@
 //   headers       header cell texts; the Actions column is the last
 //   rowKind       'student' → data-student-id, edit-student-btn, delete-student-btn
 //   cells(row)    the cells before the actions, each text or an html result
-//   queries       { load(schoolId), add(schoolId, values), edit(schoolId, id, values),
-//                   remove(schoolId, id) }; every write carries the school id.
+//   queries       { load(schoolId), one(schoolId, id) → row or null, add(schoolId, values),
+//                   edit(schoolId, id, values), remove(schoolId, id) }; every statement carries
+//                   the school id.
+//   orderColumns  the columns of the load's ORDER BY: an edit that changes none of them keeps
+//                 the row's place, so it is redrawn alone.
 //
 // Failures: a failed load shows texts.loadError + the error as JSON in the container (the list
 // keeps its rows); a failed write shows "ERROR DETAILS: " + JSON and leaves the modal or the
@@ -189,6 +196,24 @@ export function attachRegister(config, ctx) {
       register.render();
     },
 
+    async showEdited(id) {
+      const old = config.list.rows.find((r) => r.id === id);
+      let row = null;
+      try {
+        if (table && old) row = await config.queries.one(ctx.schoolId, id);
+      } catch {
+        row = null;
+      }
+      if (!container?.isConnected) return;
+      const samePlace = row && config.orderColumns.every((column) => row[column] === old[column]);
+      if (!samePlace || !table.replace(old, row)) {
+        await register.load();
+        return;
+      }
+      config.filters.forEach((f, i) => fillSelect(filterSelects[i], f.allLabel, f.options(config.list.rows)));
+      register.render();
+    },
+
     render() {
       if (!table || !container?.isConnected) return;
       table.filter(config.passes(search?.value ?? '', filterSelects.map((s) => s?.value ?? '')));
@@ -246,7 +271,9 @@ export function attachRegister(config, ctx) {
       return;
     }
     register.closeModal();
-    await register.load();
+    // An edit redraws its row alone: reading and drawing every row again costs seconds at 5,000.
+    if (editedId !== '') await register.showEdited(Number(editedId));
+    else await register.load();
     ctx.changed();
     await showMessage(editedId !== '' ? texts.updated : texts.added, 'success');
   }

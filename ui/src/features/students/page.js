@@ -55,7 +55,8 @@ export const studentsRegister = {
   headers: ['Name', 'Class / Section', 'Roll No.', 'Guardian Phone', 'Status', 'Actions'],
   rowKind: 'student',
   cells: (row) => [row.full_name, classSectionText(row), orDash(row.roll_number), orDash(row.guardian_phone), statusPill(row.status)],
-  queries: { load: q.loadStudents, add: q.addStudent, edit: q.editStudent, remove: q.removeStudent },
+  queries: { load: q.loadStudents, one: q.oneStudent, add: q.addStudent, edit: q.editStudent, remove: q.removeStudent },
+  orderColumns: ['class', 'section', 'full_name'],
 };
 
 export const studentsPage = (modules) => registerPage(studentsRegister, modules);

@@ -8,6 +8,13 @@ export async function loadStudents(schoolId) {
   return db.select('SELECT * FROM students WHERE school_id = ? ORDER BY class, section, full_name', [schoolId]);
 }
 
+/** One of the school's students, or null when the school has none with that id. */
+export async function oneStudent(schoolId, id) {
+  const db = await getDatabase();
+  const rows = await db.select('SELECT * FROM students WHERE id = ? AND school_id = ?', [id, schoolId]);
+  return rows[0] ?? null;
+}
+
 /** values: full name, class, section, roll number, gender, date of birth, guardian name, guardian phone, address. */
 export async function addStudent(schoolId, values) {
   const db = await getDatabase();

@@ -47,7 +47,8 @@ export const facultyRegister = {
   headers: ['Name', 'Subject', 'Phone', 'Email', 'Status', 'Actions'],
   rowKind: 'teacher',
   cells: (row) => [row.full_name, orDash(row.subject), orDash(row.phone), orDash(row.email), statusPill(row.status)],
-  queries: { load: q.loadTeachers, add: q.addTeacher, edit: q.editTeacher, remove: q.removeTeacher },
+  queries: { load: q.loadTeachers, one: q.oneTeacher, add: q.addTeacher, edit: q.editTeacher, remove: q.removeTeacher },
+  orderColumns: ['full_name'],
 };
 
 export const facultyPage = (modules) => registerPage(facultyRegister, modules);

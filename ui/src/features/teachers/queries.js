@@ -7,6 +7,13 @@ export async function loadTeachers(schoolId) {
   return db.select('SELECT * FROM teachers WHERE school_id = ? ORDER BY full_name', [schoolId]);
 }
 
+/** One of the school's teachers, or null when the school has none with that id. */
+export async function oneTeacher(schoolId, id) {
+  const db = await getDatabase();
+  const rows = await db.select('SELECT * FROM teachers WHERE id = ? AND school_id = ?', [id, schoolId]);
+  return rows[0] ?? null;
+}
+
 /** values: full name, subject, phone, e-mail, gender, qualification, address. */
 export async function addTeacher(schoolId, values) {
   const db = await getDatabase();
