@@ -246,3 +246,44 @@ app.test('a long list is drawn as it scrolls; search and filters reach rows not 
   assert.deepEqual(await shownNames(), inLoadOrder.map((r) => r.full_name));
   assert.deepEqual(pageErrors, []);
 });
+
+app.test('an edit shows the stored row; one that changes the list order shows the list in its new order', async ({ page }) => {
+  app.db(`DELETE FROM students WHERE school_id = ${school.schoolId};`);
+  seed([['Anu', '5', 'A', '1'], ['Bina', '5', 'A', '2'], ['Chet', '6', 'A', '3']]);
+  await reopen();
+  const [anu] = studentRows();
+  // The row is shown as stored (trimmed, empty roll number as a dash), in its place.
+  await page.click(`tr[data-student-id="${anu.id}"] .edit-student-btn`);
+  await fillFields(page, { rollNumber: '  ', guardianPhone: ' 9800000009 ' });
+  await page.click('#studentForm button[type="submit"]');
+  await expectSuccess(page, texts.updated);
+  assert.deepEqual((await shownRows(page, container)).map((r) => r.slice(0, 4)), [
+    ['Anu', '5 - A', '—', '9800000009'], ['Bina', '5 - A', '2', '—'], ['Chet', '6 - A', '3', '—'],
+  ]);
+  // A new class moves the row where a fresh load puts it.
+  await page.click(`tr[data-student-id="${anu.id}"] .edit-student-btn`);
+  await fillFields(page, { studentClass: '7' });
+  await page.click('#studentForm button[type="submit"]');
+  await expectSuccess(page, texts.updated);
+  assert.deepEqual((await shownRows(page, container)).map((r) => r.slice(0, 2)), [['Bina', '5 - A'], ['Chet', '6 - A'], ['Anu', '7 - A']]);
+  assert.deepEqual(await selectOptions(page, 'classFilter'), [['', 'ALL CLASSES'], ['5', 'Class 5'], ['6', 'Class 6'], ['7', 'Class 7']]);
+});
+
+app.test('a list that cannot be read shows the error text in its place', async ({ page }) => {
+  app.db('ALTER TABLE students RENAME TO students_away;');
+  try {
+    await page.click('#navDashboard');
+    await page.waitForSelector('.dash-grid');
+    await page.click('#navStudents');
+    await page.waitForSelector(`#${container} .list-failure`);
+    const shown = await listNote(page, container);
+    assert.match(shown, /^Error loading students: .*no such table: students/);
+    assert.doesNotMatch(shown, /\{\}/);
+    assert.deepEqual(await shownRows(page, container), []);
+  } finally {
+    app.db('ALTER TABLE students_away RENAME TO students;');
+  }
+  await reopen();
+  assert.ok((await shownRows(page, container)).length > 0);
+  assert.deepEqual(pageErrors, []);
+});
