@@ -2,6 +2,7 @@
 // Every page figure is wall time inside the page (performance.now) from the user's action to the
 // visible result, polled each animation frame.
 import { spawn, spawnSync } from 'node:child_process';
+import os from 'node:os';
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -74,6 +75,7 @@ try {
     sql(dbPath, `SELECT (SELECT COUNT(*) FROM students) || ' students, ' || (SELECT COUNT(*) FROM fee_structures) || ' structures, ' ||
       (SELECT COUNT(*) FROM fee_invoices) || ' bills, ' || (SELECT COUNT(*) FROM fee_invoice_lines) || ' lines';`));
   await signIn(page, { code, username: 'benchadmin' });
+  console.log(`${runs} runs each (${os.cpus().length} cores, load ${os.loadavg().map((v) => v.toFixed(1)).join(' ')})`);
 
   // 1. Opening the page: first rows visible (and usable), then every row drawn.
   const firstRows = [];
@@ -240,6 +242,7 @@ for (let i = 0; i < runs + 1; i += 1) {
 }
 const pragmas = await ask('plugin:sql|select', { db, query: 'SELECT * FROM pragma_journal_mode, pragma_synchronous', values: [] });
 report('native six-statement unit (bill and five lines)', unitTimes);
+console.log(`load at the end: ${os.loadavg().map((v) => v.toFixed(1)).join(' ')}`);
 console.log(`database settings: ${JSON.stringify(JSON.parse(pragmas).value[0])}`);
 session.stdin.end();
 await new Promise((resolve) => session.once('exit', resolve));

@@ -1,7 +1,9 @@
 // Students and faculty pages of a generated school, timed in headless Chromium on tessary-harness:
 // opening the page until its rows are laid out and painted, one search keystroke until the next
-// frame, and a save until its success message (statement, reload of every row, redraw). Prints
-// median and worst of several runs. Run through bench/records.sh.
+// frame, and a save until its success message (statement, the row read back and redrawn). Prints
+// median, p95 and worst of several runs, with the machine's load. Run through bench/records.sh.
+import os from 'node:os';
+
 import { App } from '../ui/tests/e2e/fixture.js';
 import { closeMessages, registerSchool, signIn, sqlText } from '../ui/tests/e2e/signin-support.js';
 import { recordsSql } from './records_data.mjs';
@@ -12,7 +14,8 @@ const runs = Number(process.env.RUNS ?? 7);
 const ms = (value) => `${value.toFixed(1)} ms`;
 function summary(label, samples) {
   const sorted = [...samples].sort((a, b) => a - b);
-  console.log(`${label.padEnd(44)} median ${ms(sorted[Math.floor(sorted.length / 2)]).padStart(10)}   worst ${ms(sorted.at(-1)).padStart(10)}   (n=${sorted.length})`);
+  const p95 = sorted[Math.min(sorted.length - 1, Math.ceil(0.95 * sorted.length) - 1)];
+  console.log(`${label.padEnd(44)} median ${ms(sorted[Math.floor(sorted.length / 2)]).padStart(10)}   p95 ${ms(p95).padStart(10)}   worst ${ms(sorted.at(-1)).padStart(10)}   (n=${sorted.length})`);
 }
 
 /** In the page: clicks the element and resolves once `ready()` holds and one frame has painted. */
@@ -60,7 +63,7 @@ try {
   app.db(recordsSql(schoolId, counts));
   await signIn(app.page, { code, username: 'benchadmin' });
   const page = app.page;
-  console.log(`records: ${counts.students} students, ${counts.teachers} teachers, ${runs} runs each`);
+  console.log(`records: ${counts.students} students, ${counts.teachers} teachers, ${runs} runs each (${os.cpus().length} cores, load ${os.loadavg().map((v) => v.toFixed(1)).join(' ')})`);
 
   for (const [nav, container, label] of [['navStudents', 'studentListContainer', 'students'], ['navFaculty', 'teacherListContainer', 'faculty']]) {
     const loads = [];

@@ -2,7 +2,7 @@
 // for a school of 36 classes and one of 200 classes with 8 assignments each (as many teachers as
 // classes). The generation reads the assignments, plans, replaces the timetable as one unit of
 // 1 + 25·C statements, reloads and draws the grid. Also the redraw for a day filter change.
-// Each figure is the median of RUNS presses (default 5). Prints figures only.
+// Each figure is the median and p95 of RUNS presses (default 5). Prints figures only.
 //
 //   node bench/timetable_page.mjs            # needs build-test (or TESSARY_BUILD_DIR)
 import os from 'node:os';
@@ -16,6 +16,8 @@ const RUNS = Number(process.env.RUNS ?? 5);
 const sizes = [[36, 8], [200, 8]];
 
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
+const p95 = (values) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.ceil(0.95 * values.length) - 1)];
+const both = (values, digits = 0) => `${median(values).toFixed(digits)}/${p95(values).toFixed(digits)}`;
 
 /** Replaces the school's teachers and assignments with a generated school of the size. */
 function seedSchool(app, schoolId, classes, perClass) {
@@ -62,8 +64,8 @@ await app.start();
 try {
   const school = await signedInSchool(app, 'benchadmin');
   await openSchedule(app.page);
-  console.log(`AUTO GENERATE in headless Chromium, median of ${RUNS} presses (${os.cpus().length} cores, load ${os.loadavg().map((v) => v.toFixed(1)).join(' ')})`);
-  console.log(`${'classes'.padStart(7)} ${'assign'.padStart(6)} ${'slots'.padStart(6)} ${'to grid ms'.padStart(10)} ${'to message ms'.padStart(13)} ${'day filter ms'.padStart(13)}`);
+  console.log(`AUTO GENERATE in headless Chromium, median/p95 of ${RUNS} presses (${os.cpus().length} cores, load ${os.loadavg().map((v) => v.toFixed(1)).join(' ')})`);
+  console.log(`${'classes'.padStart(7)} ${'assign'.padStart(6)} ${'slots'.padStart(6)} ${'to grid ms'.padStart(13)} ${'to message ms'.padStart(15)} ${'day filter ms'.padStart(15)}`);
   for (const [classes, perClass] of sizes) {
     seedSchool(app, school.id, classes, perClass);
     const toMessage = [];
@@ -79,7 +81,7 @@ try {
       filter.push(await changeDay(app.page, String(run % 5)));
       await changeDay(app.page, 'ALL');
     }
-    console.log(`${String(classes).padStart(7)} ${String(perClass).padStart(6)} ${String(slots).padStart(6)} ${median(toGrid).toFixed(0).padStart(10)} ${median(toMessage).toFixed(0).padStart(13)} ${median(filter).toFixed(1).padStart(13)}`);
+    console.log(`${String(classes).padStart(7)} ${String(perClass).padStart(6)} ${String(slots).padStart(6)} ${both(toGrid).padStart(13)} ${both(toMessage).padStart(15)} ${both(filter, 1).padStart(15)}`);
   }
 } finally {
   await app.stop();
