@@ -200,12 +200,12 @@ export function attachRegister(config, ctx) {
       const old = config.list.rows.find((r) => r.id === id);
       let row = null;
       try {
-        if (table && old) row = await config.queries.one(ctx.schoolId, id);
+        if (table && old && config.queries.one) row = await config.queries.one(ctx.schoolId, id);
       } catch {
         row = null;
       }
       if (!container?.isConnected) return;
-      const samePlace = row && config.orderColumns.every((column) => row[column] === old[column]);
+      const samePlace = row && (config.orderColumns ?? []).every((column) => row[column] === old[column]);
       if (!samePlace || !table.replace(old, row)) {
         await register.load();
         return;
