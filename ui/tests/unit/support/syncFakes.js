@@ -120,8 +120,7 @@ function databaseOf(world) {
       if (bookkeeping(world, query, values)) return { rowsAffected: 1, lastInsertId: 0 };
       if (/\bcloud_backup_meta\b/.test(query)) return world.meta.execute(query, values);
       if (/^INSERT INTO cloud_sync_queue/.test(query)) {
-        // school id, table name, row key per mark
-        for (let i = 1; i < values.length; i += 3) world.marks.push(values[i]);
+        world.marks.push(values[1]);
         return { rowsAffected: 1, lastInsertId: world.marks.length };
       }
       if (/^DELETE FROM cloud_sync_queue WHERE school_id = \?$/.test(query)) {
