@@ -16,6 +16,9 @@ cmake --build "$build" --target command_fuzzer -j "$(nproc)"
 
 # The seeds are copied into a corpus of this run, so the committed folder never changes.
 cp "$root/backend/tests/fuzz/seeds/"* "$out/corpus/"
+# The fuzzer's private data folder lives here and goes with the run.
+export TMPDIR="$(mktemp -d)"
+trap 'rm -rf "$TMPDIR"' EXIT
 cd "$out"
 ASAN_OPTIONS=detect_leaks=0 "$build/backend/command_fuzzer" -max_total_time="$seconds" -timeout=30 \
   -rss_limit_mb=4096 -max_len=4096 -print_final_stats=1 -artifact_prefix="$out/" "$out/corpus"

@@ -37,8 +37,9 @@ struct Fixture {
   std::string home;
 
   Fixture() {
-    char folder[] = "/tmp/tessary-fuzz-XXXXXX";
-    if (!::mkdtemp(folder)) std::abort();
+    // Under TMPDIR, which the fuzz script points at a folder it removes afterwards.
+    std::string folder = std::string(g_get_tmp_dir()) + "/tessary-fuzz-XXXXXX";
+    if (!::mkdtemp(folder.data())) std::abort();
     home = folder;
     ::setenv("XDG_DATA_HOME", home.c_str(), 1);
     ::setenv("HOME", home.c_str(), 1);
