@@ -79,6 +79,8 @@ app.test('the sign-in run pulls the school\'s rows first, then pushes them and t
 app.test('a third failed run in a row shows the repeated-failure alert; the user stays signed in', async ({ page }) => {
   const [school] = app.db(`SELECT id FROM schools WHERE school_code = '${credentials.code}';`);
   app.db(`UPDATE cloud_backup_meta SET sync_fail_count = 2 WHERE school_id = ${school.id};`);
+  // A push sends only changed rows: one change gives this run's push something to fail on.
+  app.db(`INSERT INTO students (school_id, full_name, class, section) VALUES (${school.id}, 'Mina Tamang', '5', 'A');`);
   for (const path of ['/rest/v1/tessary_sync_records', '/rest/v1/tessary_data_vault']) {
     cloud.failRoute({ method: 'POST', path, status: 503, body: 'down' });
   }
