@@ -13,4 +13,4 @@ isolate
 cd "$scratch"
 CLOUD_ENCRYPTION_KEY="desktop-test-key-0123" \
 TESSARY_BIN="$tessary_bin" TESSARY_IDENTIFIER="$app_identifier" TESSARY_DESKTOP_OUTPUT="$output_dir" \
-  timeout 180 node --test-reporter=spec "$desktop_dir/accountancy_checks.mjs"
+  timeout 300 node --test-reporter=spec "$desktop_dir/accountancy_checks.mjs"

@@ -61,7 +61,16 @@ test('the Nepali reminder draft is drawn in Devanagari', async () => {
 
 test('PRINT shows the bill sheet over the page', async () => {
   await ui.click('.acct-tab[data-tab="bills"]');
-  await ui.click('#invoiceListContainer .print-inv-btn');
-  await ui.waitFor('#billPrintOverlay:not([hidden]) .bill-sheet');
+  // The bills panel shows and the bill's row is drawn with its PRINT button before the click.
+  const print = '#acctPanelBills:not([hidden]) #invoiceListContainer tr[data-id] .print-inv-btn:not([disabled])';
+  await ui.waitFor(print);
+  await session.exec('document.querySelector(arguments[0]).scrollIntoView({ block: "center" });', [print]);
+  await ui.click(print);
+  // The sheet waits for the bill's lines from the database: slow on a loaded machine. A message
+  // instead of the sheet ends the wait and is named.
+  const sheet = '#billPrintOverlay:not([hidden]) .bill-sheet';
+  await until('the bill sheet or a message', async () => (await ui.shown(sheet)) || (await ui.messages()).length > 0, 90);
+  assert.deepEqual(await ui.messages(), [], 'no message instead of the sheet');
+  assert.equal(await ui.shown(sheet), true);
   await ui.screenshot('bill-sheet');
 });

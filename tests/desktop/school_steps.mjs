@@ -33,7 +33,14 @@ export function pageSteps(session, { outputDir, prefix }) {
   const steps = {
     shown: (css) => session.exec('return document.querySelector(arguments[0]) !== null;', [css]),
     waitFor: (css, seconds) => until(css, () => steps.shown(css), seconds),
-    click: (css) => session.exec('setTimeout(() => document.querySelector(arguments[0]).click(), 0);', [css]),
+    // The element is looked up first: a click on nothing fails here, not as a later time-out.
+    async click(css) {
+      const found = await session.exec(`const element = document.querySelector(arguments[0]);
+        if (!element) return false;
+        setTimeout(() => element.click(), 0);
+        return true;`, [css]);
+      assert.equal(found, true, `nothing to click at ${css}`);
+    },
     fill: (values) =>
       session.exec(`for (const [id, value] of Object.entries(arguments[0])) {
         const field = document.getElementById(id);
@@ -43,8 +50,11 @@ export function pageSteps(session, { outputDir, prefix }) {
     messages: () => session.exec(`return [...document.querySelectorAll('body > .tessary-modal-overlay .tessary-modal-message')].map((m) => m.textContent);`),
     acknowledge: () => session.exec(`for (const b of document.querySelectorAll('body > .tessary-modal-overlay .tessary-modal-btn-ack')) b.click();`),
     async screenshot(name) {
+      // Two frames, so the last change is painted; a machine that holds frames back gets the
+      // picture after a few seconds all the same (the checks come before it).
       await session.execAsync(`const done = arguments[arguments.length - 1];
-        requestAnimationFrame(() => requestAnimationFrame(() => done(true)));`);
+        const late = setTimeout(() => done(false), 5000);
+        requestAnimationFrame(() => requestAnimationFrame(() => { clearTimeout(late); done(true); }));`);
       await sleep(300);
       writeFileSync(join(outputDir, `${prefix}${name}.png`), await session.screenshot());
     },
