@@ -210,8 +210,15 @@ export async function renderRoute(route) {
     console.error(`the page of route ${route} could not be built`, error);
     return;
   }
+  const previous = shownPage;
   leaveShownPage();
   root.innerHTML = markup;
+  // Another page opens at its top: on a short window the user had scrolled the last one down to
+  // reach the link that led here. The same page drawn again keeps its place. The body scrolls
+  // (the root's overflow keeps it from passing to the viewport), the document on other setups.
+  if (page !== previous) {
+    for (const scroller of [document.scrollingElement, document.body]) if (scroller) scroller.scrollTop = 0;
+  }
   shownPage = page;
 
   const signedOut = entry.options.signedOut === true;

@@ -141,6 +141,28 @@ app.test('the administrator signs in with the code typed with blanks around it',
   assert.ok(!kept.includes(school.username) && !kept.includes(password), kept);
 });
 
+app.test('on a short window the registration page opens at its top', async ({ page }) => {
+  const size = page.viewportSize();
+  await page.setViewportSize({ width: 1280, height: 420 });
+  // Whichever element scrolls the page: the body here, the document elsewhere.
+  const scrolled = () => page.evaluate(() => Math.max(document.scrollingElement.scrollTop, document.body.scrollTop));
+  try {
+    await waitForPage(page, 'login');
+    // The link sits below the fold: the user scrolls down to it.
+    await page.evaluate(() => document.getElementById('registerSchoolLink').scrollIntoView());
+    assert.ok((await scrolled()) > 0, 'the sign-in page scrolls');
+    await page.click('#registerSchoolLink');
+    await waitForPage(page, 'register_school');
+    assert.equal(await scrolled(), 0);
+    const captionTop = await page.evaluate(() => document.querySelector('.register-caption').getBoundingClientRect().top);
+    assert.ok(captionTop >= 0 && captionTop < 420, `the form's caption is in view (${captionTop})`);
+    await page.click('#registerBackLink');
+    await waitForPage(page, 'login');
+  } finally {
+    await page.setViewportSize(size);
+  }
+});
+
 app.test('sign-in refusals name what was wrong and leave the fields as typed', async ({ page }) => {
   addStaff(app, code, { username: 'T1', role: 'teacher', fullName: 'Asha Teacher' });
   addStaff(app, code, { username: 'off', role: 'teacher', status: 'disabled' });
