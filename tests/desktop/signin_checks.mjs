@@ -176,13 +176,13 @@ test('the administrator signs in to the dashboard; the sign-in sync runs with th
   await screenshot('5-dashboard');
 });
 
-test('LOGOUT returns to an empty sign-in page', async () => {
+test('LOGOUT returns to the sign-in page keeping only the school code', async () => {
   await click('#logout-btn');
   await waitFor('#loginForm');
   const fields = await session.exec(
     "return ['schoolCode', 'username', 'password'].map((id) => document.getElementById(id).value);",
   );
-  assert.deepEqual(fields, ['', '', '']);
+  assert.deepEqual(fields, [code, '', '']);
   assert.deepEqual(await dialogs(), []);
   await screenshot('6-signed-out');
 });

@@ -207,8 +207,9 @@ test('the first database load creates and migrates tessary.db; a reply after nav
   const loaded = await session.invoke('plugin:sql|load', { db: 'sqlite:tessary.db' });
   assert.deepEqual(loaded, { ok: true, value: 'sqlite:tessary.db' });
   assert.ok(existsSync(join(appDataDir, 'tessary.db')), 'tessary.db is not in the application-data folder');
-  // The web view keeps its own data elsewhere: this folder holds only the school's files.
-  const schoolFiles = /^(tessary\.db(-journal|-wal|-shm)?|tessary_device_id\.txt|cloud-backups)$/;
+  // The web view keeps its own data elsewhere: this folder holds only the school's files and the
+  // running copy's lock and socket.
+  const schoolFiles = /^(tessary\.db(-journal|-wal|-shm)?|tessary_device_id\.txt|cloud-backups|instance\.(lock|sock))$/;
   assert.deepEqual(readdirSync(appDataDir).filter((f) => !schoolFiles.test(f)), []);
   const versions = await session.invoke('plugin:sql|select', {
     db: 'sqlite:tessary.db', query: 'SELECT COUNT(*) AS n FROM applied_migrations', values: [],

@@ -77,16 +77,17 @@ int run_application() {
     return kStartFailed;
   }
 
-  // Before the display and the database: a second start only shows the running copy's window.
-  InstanceClaim claim;
-  if (!claim_running_copy(app, claim)) return 0;
-
   g_set_prgname(app.config.identifier.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     std::cerr << kErrorPrefix << "cannot open a display: no graphical session is available "
               << "(DISPLAY and WAYLAND_DISPLAY name none that can be reached)" << std::endl;
     return kStartFailed;
   }
+
+  // After the display (a start that cannot show a window leaves no file behind), before the
+  // database and any window: a second start only shows the running copy's window.
+  InstanceClaim claim;
+  if (!claim_running_copy(app, claim)) return 0;
 
   const bool automated = automation_requested();
   ShellContext shell;
