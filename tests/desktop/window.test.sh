@@ -34,8 +34,9 @@ pass "window is 1280x800"
 
 xprop -id "$window" WM_CLASS | grep -qF "\"$app_identifier\"" ||
   fail "WM_CLASS does not name the application: $(xprop -id "$window" WM_CLASS)"
-xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (128 x 128)' ||
-  fail "the window carries no 128x128 icon"
+# The icon is set just after the window is mapped; a loaded machine may map first and set it later.
+has_icon() { xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (128 x 128)'; }
+wait_until 10 has_icon || fail "the window carries no 128x128 icon"
 pass "WM_CLASS and 128x128 icon set"
 
 # Until the page is rendered the screen is one flat colour (GTK's light grey, the view's white,
