@@ -1,14 +1,15 @@
 // The cloud sync panel of a computer whose cloud is not set up: its texts, SAVE SYNC SETTINGS with
 // the interval clamped, SYNC NOW without and with a passphrase, a sync folder that cannot be
-// written, and record texts holding markup.
+// written, record texts holding markup, and a typed passphrase that does not open the newest backup.
 import assert from 'node:assert/strict';
 import { existsSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import {
-  expectText, fillPanel, listedBackups, nextMessage, closeMessages, showSettings, sqlText, statusLines, storedSync,
+  answerQuestion, expectText, fillPanel, listedBackups, nextMessage, closeMessages, showSettings, sqlText, statusLines, storedSync,
   useSettingsApp, watchProgress,
 } from './settings-support.js';
+import { openDialogs } from './signin-support.js';
 
 const app = useSettingsApp();
 const passphrase = 'panel passphrase 1';
@@ -152,4 +153,40 @@ app.test('a hint, folder, path and last error holding markup are shown as text',
   }));
   assert.deepEqual(seen, { hint: hostile, folder: hostile, error: `Last error: <i>${hostile}`, elements: 0, ran: null });
   assert.equal((await statusLines(page))[2], `Path: <b>${hostile}`);
+});
+
+app.test('a typed passphrase that does not open the newest backup is used only once confirmed', async ({ page }) => {
+  const [newest] = await listedBackups(page);
+  assert.ok(newest, 'the school has a backup from the run before');
+  const mistyped = 'panel passphrase 2';
+  const warning = `This passphrase does not open the newest backup of this school on this computer (${newest}).`;
+  await fillPanel(page, { cloudBackupSyncFolder: '' });
+  const stateBefore = storedSync(app, app.school.schoolId);
+
+  // SYNC NOW and PULL ask first; TYPE AGAIN stops there, with the field ready for retyping.
+  for (const button of ['#backupNowBtn', '#pullCloudBackupBtn']) {
+    await fillPanel(page, { cloudBackupPassphrase: mistyped });
+    await page.click(button);
+    const asked = await nextMessage(page);
+    assert.ok(asked.message.startsWith(warning), asked.message);
+    assert.deepEqual([asked.kind, asked.buttons], ['error', ['USE IT', 'TYPE AGAIN']]);
+    await answerQuestion(page, false);
+    await page.waitForFunction(() => !document.getElementById('backupNowBtn').disabled);
+    assert.deepEqual(await openDialogs(page), [], `${button}: nothing more is asked or shown`);
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'cloudBackupPassphrase');
+  }
+  assert.deepEqual(storedSync(app, app.school.schoolId), stateBefore);
+  assert.deepEqual(await listedBackups(page), [newest]);
+
+  // USE IT on SAVE keeps it; from then on it is the one in use and is not questioned again.
+  await fillPanel(page, { cloudBackupPassphrase: mistyped });
+  await page.click('#saveCloudBackupBtn');
+  assert.ok((await nextMessage(page)).message.startsWith(warning));
+  await answerQuestion(page, true);
+  await expectText(page, savedOff, 'success');
+  await fillPanel(page, { cloudBackupPassphrase: mistyped });
+  await page.click('#backupNowBtn');
+  const done = await nextMessage(page);
+  assert.match(done.message, /^Encrypted sync complete\./);
+  await closeMessages(page);
 });

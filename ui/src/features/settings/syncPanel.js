@@ -5,6 +5,7 @@
 
 import { oneAtATime } from '../../app/busy.js';
 import { confirmAction, showMessage } from '../../app/dialog.js';
+import { confirmPassphraseForBackups } from '../../app/passphraseCheck.js';
 import { byId, html } from '../../app/dom.js';
 import { listCloudBackups } from '../../native/commands.js';
 import { errorText } from '../../native/errorText.js';
@@ -134,6 +135,20 @@ async function actionPassphrase(schoolId) {
 }
 
 /**
+ * Whether the passphrase typed into the field (when it has at least 6 characters) may be used for
+ * new backups: one already in use passes; another must open the school's newest backup or be
+ * confirmed. On TYPE AGAIN the field is selected for retyping and the action goes no further.
+ */
+async function typedPassphraseAllowed(schoolId, code) {
+  const field = byId('cloudBackupPassphrase');
+  const typed = field?.value ?? '';
+  if (typed.length < minPassphraseLength || typed === (await resolvePassphrase(schoolId))) return true;
+  if (await confirmPassphraseForBackups(code, typed)) return true;
+  field?.select();
+  return false;
+}
+
+/**
  * Wires the panel: fills the file list, starts the connection check (not awaited) and wires the
  * four buttons. SYNC NOW, PULL FROM CLOUD and RESTORE FROM FILE run one at a time, with their
  * buttons disabled and a progress line shown meanwhile; the rest of the page stays usable.
@@ -161,6 +176,7 @@ export function attachCloudSyncPanel(ctx) {
     oneAtATime(async () => {
       const passphrase = field('cloudBackupPassphrase');
       const interval = intervalFromField(field('cloudBackupInterval'));
+      if (!(await typedPassphraseAllowed(schoolId, code))) return;
       try {
         await saveSyncSettings(schoolId, {
           enabled: byId('cloudBackupEnabled')?.checked ? 1 : 0,
@@ -188,6 +204,7 @@ export function attachCloudSyncPanel(ctx) {
         void showMessage(passphraseNeededText, 'error');
         return;
       }
+      if (!(await typedPassphraseAllowed(schoolId, code))) return;
       const folder = trimmedOrNull(field('cloudBackupSyncFolder'));
       showProgress({ step: 'pull' });
       try {
@@ -215,6 +232,7 @@ export function attachCloudSyncPanel(ctx) {
         void showMessage(pullPassphraseText, 'error');
         return;
       }
+      if (!(await typedPassphraseAllowed(schoolId, code))) return;
       const confirmed = await confirmAction(pullConfirmText, { actionLabel: 'PULL & MERGE', cancelLabel: 'CANCEL' });
       if (!confirmed) return;
       rememberPassphrase(schoolId, passphrase);

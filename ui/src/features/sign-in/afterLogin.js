@@ -7,9 +7,9 @@
 // raise a passphrase prompt over the sign-in page.
 
 import { currentEpoch, isCurrentEpoch } from '../../app/session.js';
-import { askText, confirmAction, showMessage } from '../../app/dialog.js';
+import { askText, showMessage } from '../../app/dialog.js';
+import { confirmPassphraseForBackups } from '../../app/passphraseCheck.js';
 import {
-  checkPassphraseOnNewestBackup,
   minPassphraseLength,
   rememberPassphrase,
   resolvePassphrase,
@@ -23,15 +23,6 @@ export const passphrasePromptText =
   'Cloud Sync: enter your encryption passphrase (min 6 chars) so confidential school data can sync while online.' +
   '\n\nCancel to skip for now — set it in Settings → Cloud Sync.';
 
-/** The warning before a passphrase that does not open the school's newest backup `newest` is used. */
-export function passphraseMismatchText(newest) {
-  return (
-    `This passphrase does not open the newest backup of this school on this computer (${newest}).\n\n` +
-    'If it was mistyped, choose TYPE AGAIN. If you use it, new backups are made with it and only it opens them; ' +
-    'the older backups still need the passphrase they were made with.'
-  );
-}
-
 /**
  * Asks for the sync passphrase until one is given that opens the school's newest local backup,
  * or one that does not is confirmed. Answers null when the prompt is cancelled.
@@ -41,15 +32,7 @@ async function askPassphrase(schoolCode) {
   for (;;) {
     const typed = askText(passphrasePromptText, { minLength: minPassphraseLength });
     if (!typed) return null;
-    // A backup that cannot even be listed is no reason to hold the sync back.
-    const check = await checkPassphraseOnNewestBackup(schoolCode, typed).catch(() => ({ opens: true }));
-    if (check.opens) return typed;
-    const confirmed = await confirmAction(passphraseMismatchText(check.newest), {
-      actionLabel: 'USE IT',
-      cancelLabel: 'TYPE AGAIN',
-      kind: 'error',
-    });
-    if (confirmed) return typed;
+    if (await confirmPassphraseForBackups(schoolCode, typed)) return typed;
   }
 }
 
