@@ -144,7 +144,8 @@ test('the entry point cannot be replaced, and raw messages that are not requests
     try { window.__TESSARY__.invoke = () => Promise.resolve('fake'); } catch (e) {}
     const post = (m) => window.webkit.messageHandlers.tessary.postMessage(m);
     Promise.all([post('not json'), post({ cmd: 'plugin:app|version' }), post('{"args":{}}'), post('[1,2]')])
-      .then((raw) => done({ same: window.__TESSARY__ === original, frozen: Object.isFrozen(original), raw }),
+      // The shell answers each envelope as JSON text.
+      .then((raw) => done({ same: window.__TESSARY__ === original, frozen: Object.isFrozen(original), raw: raw.map((text) => JSON.parse(text)) }),
             (e) => done({ failed: String(e) }));`);
   assert.equal(result.failed, undefined, result.failed);
   assert.equal(result.same, true, 'window.__TESSARY__ was replaced');

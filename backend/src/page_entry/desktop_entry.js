@@ -9,6 +9,17 @@
   // Its own reference, so later changes to window.webkit cannot redirect the calls.
   const post = handler.postMessage.bind(handler);
 
+  // The envelope from its JSON text; anything else (no answer, text that is not JSON) is no
+  // envelope.
+  function parsedAnswer(answer) {
+    if (typeof answer !== 'string') return undefined;
+    try {
+      return JSON.parse(answer);
+    } catch {
+      return undefined;
+    }
+  }
+
   async function invoke(cmd, args = {}, options) {
     void options;
     const message = requestText(cmd, args, 'the arguments of ' + String(cmd) + ' cannot be sent: ');
@@ -18,8 +29,9 @@
     } catch (error) {
       throw String((error && error.message) || error);
     }
-    // WebKit answers undefined when a handler never replies.
-    return envelopeValue(answer, 'the native side gave no answer to ' + String(cmd));
+    // The shell answers the envelope as JSON text; WebKit answers undefined when a handler never
+    // replies.
+    return envelopeValue(parsedAnswer(answer), 'the native side gave no answer to ' + String(cmd));
   }
 
   defineEntryPoint(invoke);

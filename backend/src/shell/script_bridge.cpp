@@ -37,8 +37,11 @@ struct PendingReply {
 
   void answer(const std::string& envelope) {
     if (!reply) return;
-    // Also fine after the page navigated away: WebKit then drops the answer.
-    JSCValue* value = jsc_value_new_from_json(js, envelope.c_str());
+    // Sent as the envelope's JSON text, which the page's entry point parses: WebKit copies one
+    // string to the web process at once, while an object tree (thousands of rows) goes across value
+    // by value and took most of a large list's load. Also fine after the page navigated away:
+    // WebKit then drops the answer.
+    JSCValue* value = jsc_value_new_string(js, envelope.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
     release();

@@ -22,13 +22,16 @@ function runEntry(entryName, globals) {
   return context;
 }
 
-// A desktop window whose script message handler answers with `reply(message)`.
-function desktopWindow(reply) {
+// A desktop window whose script message handler answers with `reply(message)` as JSON text, as
+// the shell does (a handler that never replies answers undefined); `asText: false` hands the
+// reply over as it is.
+function desktopWindow(reply, { asText = true } = {}) {
   const posted = [];
   const handler = {
-    postMessage(message) {
+    async postMessage(message) {
       posted.push(message);
-      return reply(message);
+      const answer = await reply(message);
+      return asText && answer !== undefined ? JSON.stringify(answer) : answer;
     },
   };
   return { window: runEntry('desktop_entry.js', { webkit: { messageHandlers: { tessary: handler } } }), posted };
@@ -92,6 +95,21 @@ test('the envelope decides every answer the same way in both entry points', asyn
         await assert.rejects(call, (e) => e === expected, label);
       }
     }
+  }
+});
+
+test('the desktop entry reads the envelope only from JSON text', async () => {
+  const cases = [
+    { answer: '{"ok":true,"value":[{"name":"Asha","class":"08"}]}', resolves: [{ name: 'Asha', class: '08' }] },
+    { answer: '{"ok":false,"error":"no such table: students"}', rejects: 'no such table: students' },
+    { answer: '{"ok":true,"value":', rejects: 'the native side gave no answer to cmd' },
+    { answer: '', rejects: 'the native side gave no answer to cmd' },
+    { answer: { ok: true, value: 5 }, rejects: 'the native side gave no answer to cmd' },
+  ];
+  for (const c of cases) {
+    const call = desktopWindow(async () => c.answer, { asText: false }).window.__TESSARY__.invoke('cmd', {});
+    if ('resolves' in c) assert.deepEqual(JSON.parse(JSON.stringify(await call)), c.resolves, String(c.answer));
+    else await assert.rejects(call, (e) => e === c.rejects, String(c.answer));
   }
 });
 
