@@ -10,12 +10,13 @@ import {
   initialCrisisState, numberOr, paramsFromControls, scenarioIds, startScenario, stepCirculation,
 } from './cv-model.js';
 import { layerLabels, searchStructures } from './heart-anatomy.js';
-import { drawEcgTrace } from './heart-trace.js';
+import { drawEcgTrace, skipEcgTrace } from './heart-trace.js';
 import { createHeartViewer, structureById } from './heart-viewer.js';
 import {
   beginSimPage, ensureWebGL, fitRenderer, releaseRenderer, renderScienceBehind, stopActiveSim,
 } from './runtime.js';
 import { simCirculationPage } from './circulation-template.js';
+import { rateGate } from './rate-gate.js';
 import { FpsMonitor } from './viewer-rules.js';
 
 const byId = (id) => document.getElementById(id);
@@ -52,6 +53,12 @@ function download(url, fileName) {
 
 const knownScenario = (id) => (scenarioIds.includes(id) ? id : 'normal');
 
+// The two things on the page that change on nearly every frame. Each change outside the heart's canvas
+// makes a software compositor repaint and recomposite the page, which costs more than drawing the
+// heart, so the trace scrolls at about 20 steps a second and the response time shows twice a second.
+const traceIntervalMs = 50;
+const latencyIntervalMs = 500;
+
 /** Wires the lab (the runtime's attach protocol); the heart viewer arrives in the background. */
 export function attachSimCirculation(navigate, wireNav) {
   const page = beginSimPage(navigate, wireNav, { threeD: true });
@@ -69,6 +76,8 @@ export function attachSimCirculation(navigate, wireNav) {
     framePending: false,
     scienceShownFor: null,
     fps: new FpsMonitor(45, 2800),
+    traceGate: rateGate(traceIntervalMs),
+    latencyGate: rateGate(latencyIntervalMs),
   };
 
   function readControlParams() {
@@ -206,7 +215,7 @@ export function attachSimCirculation(navigate, wireNav) {
 
   // ---- the frame ----
 
-  function showReadings(step, telemetry) {
+  function showReadings(step, telemetry, now) {
     const { crisis } = s;
     const r = derivedReadings({ state: crisis, telemetry, displayHr: step.displayHr, bloodVolume: s.bloodVolume, phase: s.phase });
     const sliderText = (id, fallback) => String(numberOr(byId(id)?.value, fallback));
@@ -239,16 +248,19 @@ export function attachSimCirculation(navigate, wireNav) {
     }
     setText('cvScienceOutcome', circulationOutcome(crisis, telemetry, step.params, r.spo2).outcome);
     showAlarm(document, r.alarm, r.alarmText);
-    const trace = byId('ecgCanvas');
+    showTrace(step, now);
+  }
+
+  /** Scrolls the trace every frame and draws it when its gate opens. */
+  function showTrace(step, now) {
+    const beat = { heartRate: step.displayHr, arrested: s.crisis.arrested, offset: s.traceOffset };
+    const trace = s.traceGate.due(now) ? byId('ecgCanvas') : null;
     // A canvas kept in main memory: with software GL, a GPU-side 2D canvas redoes the trace's glow
     // blur through the GL rasteriser every frame, which costs far more than drawing this small strip.
     const ctx = trace?.getContext('2d', { willReadFrequently: true });
-    if (ctx) {
-      s.traceOffset = drawEcgTrace(ctx, {
-        width: trace.width, height: trace.height, heartRate: step.displayHr, arrested: crisis.arrested,
-        irregular: crisis.experiment === 'arrhythmia', offset: s.traceOffset,
-      });
-    }
+    s.traceOffset = ctx
+      ? drawEcgTrace(ctx, { ...beat, width: trace.width, height: trace.height, irregular: s.crisis.experiment === 'arrhythmia' })
+      : skipEcgTrace(beat);
   }
 
   function stepModel(now) {
@@ -261,7 +273,7 @@ export function attachSimCirculation(navigate, wireNav) {
     s.phase = advancePhase(s.phase, dt, step.displayHr, s.crisis.arrested);
     s.lastTelemetry = telemetry;
     s.lastHeartRate = step.displayHr;
-    showReadings(step, telemetry);
+    showReadings(step, telemetry, now);
     s.viewer.update(telemetry, step.displayHr || 1, s.phase, s.crisis);
   }
 
@@ -284,7 +296,7 @@ export function attachSimCirculation(navigate, wireNav) {
         showQuality('performance');
         showMessage('FPS low — switched Corvane to Performance mode.', 'info');
       }
-      setText('cvLatencyMs', `${Math.max(1, Math.round(performance.now() - started))}ms`);
+      if (s.latencyGate.due(now)) setText('cvLatencyMs', `${Math.max(1, Math.round(performance.now() - started))}ms`);
     } catch (error) {
       stopActiveSim();
       showMessage(`Circulation module error: ${error?.message ?? error}`, 'error');

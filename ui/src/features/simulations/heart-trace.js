@@ -24,13 +24,20 @@ export function nextTraceOffset(offset, heartRate, arrested) {
   return offset + (arrested ? 0.4 : 1.8 + heartRate / 80);
 }
 
+const finiteOrZero = (value) => (Number.isFinite(value) ? value : 0);
+
+/** The offset after a frame in which the trace is not drawn: it scrolls on at the same speed. Non-finite input counts as 0. */
+export function skipEcgTrace({ heartRate, arrested, offset }) {
+  return nextTraceOffset(finiteOrZero(offset), finiteOrZero(heartRate), arrested);
+}
+
 /**
  * Draws one frame of the trace on a 2D context sized W × H and answers the next offset.
  * A non-finite rate or offset is treated as 0.
  */
 export function drawEcgTrace(ctx, { width, height, heartRate, arrested, irregular, offset }) {
-  const hr = Number.isFinite(heartRate) ? heartRate : 0;
-  const start = Number.isFinite(offset) ? offset : 0;
+  const hr = finiteOrZero(heartRate);
+  const start = finiteOrZero(offset);
   ctx.fillStyle = '#04080e';
   ctx.fillRect(0, 0, width, height);
   ctx.strokeStyle = 'rgba(0, 242, 255, 0.12)';

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { drawEcgTrace, nextTraceOffset, tracePeriod, traceY } from '../../../src/features/simulations/heart-trace.js';
+import { drawEcgTrace, nextTraceOffset, skipEcgTrace, tracePeriod, traceY } from '../../../src/features/simulations/heart-trace.js';
 
 const H = 72;
 const b = 0.55 * H;
@@ -45,4 +45,15 @@ test('drawing one frame strokes every column and answers the next offset', () =>
   assert.equal(calls.filter(([n]) => n === 'lineTo').length, 20 + 279, 'grid lines every 14 px, then the trace');
   assert.ok(calls.flat().every((v) => typeof v !== 'number' || Number.isFinite(v)));
   assert.equal(ctx.shadowBlur, 0);
+});
+
+test('a frame whose trace is not drawn scrolls it exactly as drawing would', () => {
+  const sink = new Proxy({}, { get: () => () => {}, set: () => true });
+  const cases = [
+    [72, false, 0], [180, false, 1000.25], [0, true, 13.5], [NaN, false, undefined], [Infinity, true, NaN], [40, false, -Infinity],
+  ];
+  for (const [heartRate, arrested, offset] of cases) {
+    const drawn = drawEcgTrace(sink, { width: 280, height: H, heartRate, arrested, irregular: false, offset });
+    assert.equal(skipEcgTrace({ heartRate, arrested, offset }), drawn, `${heartRate} bpm, arrested ${arrested}, offset ${offset}`);
+  }
 });
