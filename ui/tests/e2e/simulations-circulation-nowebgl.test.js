@@ -4,25 +4,21 @@ import assert from 'node:assert/strict';
 
 import { useApp } from './fixture.js';
 import { closeMessages, openDialogs, waitForDialogs } from './signin-support.js';
-import { openCatalogue, playEpisode, signedInAdministrator } from './simulations-support.js';
+import {
+  hideWebGL, noWebGLMessage, openCatalogue, playEpisode, signedInAdministrator,
+} from './simulations-support.js';
 
 const app = useApp({ open: false });
-const noWebGL = '3D engine unavailable: WebGL is not supported on this device. Simulations need a GPU-capable display.';
 
 app.test('without WebGL the lab says so once and keeps its template readings', async ({ page }) => {
-  await page.addInitScript(() => {
-    const getContext = HTMLCanvasElement.prototype.getContext;
-    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
-      return /webgl/.test(kind) ? null : getContext.call(this, kind, ...rest);
-    };
-  });
+  await page.addInitScript(hideWebGL);
   await page.clock.install();
   await app.open();
   await signedInAdministrator(page, 'noglheart');
   await openCatalogue(page);
   await playEpisode(page, 'sci-ch2-ep2', '#circCanvas');
   const dialogs = await waitForDialogs(page);
-  assert.deepEqual(dialogs.map((d) => d.message), [noWebGL]);
+  assert.deepEqual(dialogs.map((d) => d.message), [noWebGLMessage]);
   await closeMessages(page);
   await page.clock.runFor(2000);
   const shown = await page.evaluate(() => Object.fromEntries(['cvReadyPill', 'circPhaseTag', 'telemFlow', 'hudHR', 'cvLatencyMs']

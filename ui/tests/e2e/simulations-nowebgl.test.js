@@ -5,10 +5,11 @@ import assert from 'node:assert/strict';
 
 import { useApp } from './fixture.js';
 import { closeMessages, openDialogs } from './signin-support.js';
-import { openCatalogue, playEpisode, signedInAdministrator } from './simulations-support.js';
+import {
+  hideWebGL, noWebGLMessage, openCatalogue, playEpisode, signedInAdministrator,
+} from './simulations-support.js';
 
 const app = useApp({ open: false });
-const noWebGL = '3D engine unavailable: WebGL is not supported on this device. Simulations need a GPU-capable display.';
 
 const readouts = (page) =>
   page.evaluate(() => Object.fromEntries(
@@ -16,12 +17,7 @@ const readouts = (page) =>
   ));
 
 app.test('without WebGL the lab shows the message once per opening', async ({ page }) => {
-  await page.addInitScript(() => {
-    const getContext = HTMLCanvasElement.prototype.getContext;
-    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
-      return /webgl/.test(kind) ? null : getContext.call(this, kind, ...rest);
-    };
-  });
+  await page.addInitScript(hideWebGL);
   await page.clock.install();
   await app.open();
   await signedInAdministrator(page, 'nogladmin');
@@ -31,7 +27,7 @@ app.test('without WebGL the lab shows the message once per opening', async ({ pa
     await playEpisode(page, 'sci-ch1-ep1', '#dropCanvas');
     await page.waitForSelector('.tessary-modal-overlay');
     const dialogs = await openDialogs(page);
-    assert.deepEqual(dialogs.map((d) => d.message), [noWebGL], `opening ${opening}`);
+    assert.deepEqual(dialogs.map((d) => d.message), [noWebGLMessage], `opening ${opening}`);
     await closeMessages(page);
     if (opening === 1) await page.click('#backToSims');
   }

@@ -4,6 +4,17 @@ import assert from 'node:assert/strict';
 
 import { registerSchool, signIn, waitForPage } from './signin-support.js';
 
+/** The message a simulation page shows once when the computer has no WebGL. */
+export const noWebGLMessage = '3D engine unavailable: WebGL is not supported on this device. Simulations need a GPU-capable display.';
+
+/** Init script: a browser without WebGL (every WebGL context request answers null; 2D canvases still work). */
+export function hideWebGL() {
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+    return /webgl/.test(kind) ? null : getContext.call(this, kind, ...rest);
+  };
+}
+
 /**
  * Init script: counts pending animation frames, live WebGL contexts and the document and window
  * listeners of the kinds the simulation pages add. It wraps whatever `requestAnimationFrame` the
