@@ -5,6 +5,7 @@
 import { getDatabase } from '../native/database.js';
 import { decryptBackup } from './backupFormat.js';
 import { buildRestoreUnit, checkEnvelope, checkSchoolOwnership } from './restoreUnit.js';
+import { distrustChanges } from './changeLog.js';
 import { forgetFingerprints } from './rowFingerprints.js';
 
 /**
@@ -25,6 +26,7 @@ export async function restoreSnapshot(envelope) {
   await db.executeUnit(await buildRestoreUnit(db, envelope));
   // The restored rows are pushed once again, whatever this computer pushed of them before.
   await forgetFingerprints(db, envelope.school_id);
+  await distrustChanges(db, envelope.school_id);
 }
 
 /**

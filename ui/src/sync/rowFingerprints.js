@@ -90,6 +90,41 @@ export async function loadFingerprints(db, schoolId) {
   }
 }
 
+/** Row keys per read of chosen fingerprints. */
+const chosenReadSize = 500;
+
+/**
+ * The school's fingerprints of the given rows only, by `rowId`. Rejects when the table cannot
+ * be read (the caller then loads them all with `loadFingerprints`, which makes the table again).
+ * @param {import('../native/database.js').SqlDatabase} db
+ * @param {number} schoolId
+ * @param {Array<{table: string, rowKey: string}>} rows
+ * @returns {Promise<Map<string, Fingerprint>>}
+ */
+export async function loadFingerprintsOf(db, schoolId, rows) {
+  const prints = new Map();
+  const keysByTable = new Map();
+  for (const { table, rowKey } of rows) {
+    if (!keysByTable.has(table)) keysByTable.set(table, []);
+    keysByTable.get(table).push(rowKey);
+  }
+  for (const [table, keys] of keysByTable) {
+    for (let start = 0; start < keys.length; start += chosenReadSize) {
+      const chosen = keys.slice(start, start + chosenReadSize);
+      const found = await db.select(
+        `SELECT row_key, row_hash, cipher_hash FROM ${fingerprintTable} WHERE school_id = ? AND table_name = ? ` +
+          `AND row_key IN (${chosen.map(() => '?').join(', ')})`,
+        [schoolId, table, ...chosen],
+      );
+      for (const r of found) {
+        if (typeof r.row_hash !== 'string' || typeof r.cipher_hash !== 'string') continue;
+        prints.set(rowId(table, String(r.row_key)), { row: r.row_hash, cipher: r.cipher_hash });
+      }
+    }
+  }
+  return prints;
+}
+
 /**
  * Stores fingerprints of the school's rows as one unit. Answers false when they could not be
  * stored (those rows are then sent again by the next push). Never rejects.

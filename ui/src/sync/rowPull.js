@@ -32,6 +32,8 @@ export const pullDecryptConcurrency = 8;
 export const pullOverlapMs = 24 * 60 * 60 * 1000;
 /** Statements per unit of work sent to the database. */
 const applyChunkSize = 200;
+/** Merged rows of a table above which the whole table is read back for their fingerprints. */
+const mergedReadLimit = 5000;
 
 /**
  * The table's column names, read once per pull (`cache` holds them for the pull).
@@ -211,8 +213,13 @@ function problemText(report) {
 async function mergedFingerprints(db, schoolId, merged) {
   const entries = [];
   for (const table of new Set(merged.map((m) => m.table))) {
-    const cipherOf = new Map(merged.filter((m) => m.table === table).map((m) => [m.rowKey, m.cipher]));
-    for (const row of (await readKeyedRows(db, schoolId, table)) ?? []) {
+    const ofTable = merged.filter((m) => m.table === table);
+    const cipherOf = new Map(ofTable.map((m) => [m.rowKey, m.cipher]));
+    const rowIds = [...new Set(ofTable.map((m) => m.rowRef))];
+    // Only the merged rows are read: the whole table when they are many, or one came without a
+    // usable row id.
+    const chosen = rowIds.length <= mergedReadLimit && rowIds.every(Number.isSafeInteger) ? rowIds : undefined;
+    for (const row of (await readKeyedRows(db, schoolId, table, chosen)) ?? []) {
       const cipher = cipherOf.get(row.rowKey);
       if (cipher !== undefined) entries.push({ table, rowKey: row.rowKey, row: row.print, cipher });
     }
@@ -336,6 +343,7 @@ export async function pullSyncRecordsWithReport(schoolId, schoolCode, passphrase
         statement.meta = {
           table: record.table_name,
           rowKey: String(record.row_key),
+          rowRef: record.table_name === 'school_settings' ? row.school_id : row.id,
           cipher: fingerprintOf(record.payload_cipher.trim()),
           stamp: record.updated_at,
         };

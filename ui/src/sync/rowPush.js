@@ -6,7 +6,8 @@ import { getDatabase } from '../native/database.js';
 import { createSealingKey, encryptWithKey } from './backupFormat.js';
 import { getDeviceId } from './deviceId.js';
 import { errorText } from '../native/errorText.js';
-import { fingerprintOf, loadFingerprints, rowId, saveFingerprints } from './rowFingerprints.js';
+import { distrustChanges, readChanges, settleChanges } from './changeLog.js';
+import { fingerprintOf, loadFingerprints, loadFingerprintsOf, rowId, saveFingerprints } from './rowFingerprints.js';
 import { cloudStatus, saveSyncSettings } from './syncSettings.js';
 import { progressReporter } from './syncProgress.js';
 import { prepareSyncRow, syncRowKey, syncTables } from './syncTables.js';
@@ -28,6 +29,9 @@ export const syncBatchSize = 40;
 const selectStatement = (table) =>
   table === 'schools' ? 'SELECT * FROM schools WHERE id = ?' : `SELECT * FROM ${table} WHERE school_id = ?`;
 
+/** Row ids per read of noted rows (well under the database's limit of parameters). */
+const notedReadSize = 500;
+
 /**
  * The row's members in name order as JSON text: the window's database bridge answers a row's
  * members in no fixed order, so the same row can read as different texts.
@@ -36,18 +40,7 @@ function canonicalText(payload) {
   return JSON.stringify(Object.keys(payload).sort().map((name) => [name, payload[name]]));
 }
 
-/**
- * The table's keyed rows with their payload text and its fingerprint, in the order read.
- * Answers null when the table cannot be read.
- * @returns {Promise<Array<{table: string, rowKey: string, text: string, print: string}> | null>}
- */
-export async function readKeyedRows(db, schoolId, table) {
-  let rows;
-  try {
-    rows = await db.select(selectStatement(table), [schoolId]);
-  } catch {
-    return null;
-  }
+function keyedRows(table, rows) {
   const keyed = [];
   for (const row of rows) {
     const payload = prepareSyncRow(table, row);
@@ -57,6 +50,27 @@ export async function readKeyedRows(db, schoolId, table) {
     keyed.push({ table, rowKey, text, print: fingerprintOf(canonicalText(payload)) });
   }
   return keyed;
+}
+
+/**
+ * The table's keyed rows with their payload text and its fingerprint, in the order read; only
+ * the rows with the given row ids when `rowIds` is given. Answers null when the table cannot be read.
+ * @param {number[]} [rowIds]
+ * @returns {Promise<Array<{table: string, rowKey: string, text: string, print: string}> | null>}
+ */
+export async function readKeyedRows(db, schoolId, table, rowIds) {
+  try {
+    if (!rowIds) return keyedRows(table, await db.select(selectStatement(table), [schoolId]));
+    const keyed = [];
+    for (let start = 0; start < rowIds.length; start += notedReadSize) {
+      const ids = rowIds.slice(start, start + notedReadSize);
+      const rows = await db.select(`${selectStatement(table)} AND rowid IN (${ids.map(() => '?').join(', ')})`, [schoolId, ...ids]);
+      keyed.push(...keyedRows(table, rows));
+    }
+    return keyed;
+  } catch {
+    return null;
+  }
 }
 
 /** Changed rows held in memory between counting and sending; more are read again. */
@@ -134,14 +148,44 @@ export async function buildSyncRecords(schoolId, schoolCode, passphrase) {
  */
 
 /**
+ * The rows a push has to look at, table by table: every row of the school, or only the rows the
+ * change log noted since the last good push when the log is trusted. Answers the fingerprints to
+ * compare them with and a reader per table (null when the table cannot be read).
+ */
+async function pushCandidates(db, schoolId) {
+  const changes = await readChanges(db, schoolId);
+  if (changes.trusted) {
+    try {
+      const noted = new Map();
+      for (const table of syncTables) {
+        const ids = changes.rows.get(table);
+        if (ids) noted.set(table, await readKeyedRows(db, schoolId, table, ids));
+      }
+      const prints = await loadFingerprintsOf(db, schoolId, [...noted.values()].flatMap((rows) => rows ?? []));
+      return { changes, prints, tables: [...noted.keys()], read: (table) => readKeyedRows(db, schoolId, table, changes.rows.get(table)), first: noted };
+    } catch {
+      // The fingerprints of the noted rows cannot be read: compare every row.
+    }
+  }
+  const { prints, rebuilt } = await loadFingerprints(db, schoolId);
+  // Fingerprints made again from nothing: the log's notes no longer say what the cloud lacks.
+  const full = rebuilt || changes.trusted ? { ...changes, trusted: false, schemaMark: rebuilt ? null : changes.schemaMark } : changes;
+  if (rebuilt) await distrustChanges(db, schoolId);
+  return { changes: full, prints, tables: syncTables, read: (table) => readKeyedRows(db, schoolId, table), first: new Map() };
+}
+
+/**
  * Sends the school's new and changed rows to the cloud in batches of 40, each batch waited for
  * before the next, all under one key derived once for the push. A row is "changed" when its
  * payload differs from what this computer last pushed or pulled of it; a confirmed batch
  * updates those fingerprints at once, so after a failure the next push sends exactly what was
  * not confirmed (the fingerprints of confirmed batches are written in groups of 400 rows and
- * at the end, failure or not). On success the school's `last_row_sync_at` becomes now, its failure
- * count 0 and its dirty marks are deleted; on failure the batches already sent stay in the
- * cloud and the record is left alone. Never rejects.
+ * at the end, failure or not). Which rows are compared: all of them, or, once a push compared
+ * all of them under the database's current schema, only those the change log noted since the
+ * last good push (a push that fails, or finds a table it cannot read, keeps the notes). On
+ * success the school's `last_row_sync_at` becomes now, its failure count 0 and its dirty marks
+ * are deleted; on failure the batches already sent stay in the cloud and the record is left
+ * alone. Never rejects.
  * @param {number} schoolId
  * @param {string} schoolCode
  * @param {string} passphrase
@@ -156,21 +200,27 @@ export async function pushSyncRecords(schoolId, schoolCode, passphrase, options 
   let count = 0;
   try {
     const db = await getDatabase();
-    const { prints } = await loadFingerprints(db, schoolId);
+    const { changes, prints, tables, read, first } = await pushCandidates(db, schoolId);
+    let unreadable = false;
+    const changedOf = (rows) => {
+      if (rows === null) unreadable = true;
+      return (rows ?? []).filter((row) => isChanged(prints, row));
+    };
 
     // The changed rows of each table; past `heldRowsLimit` a table's rows are read again when
     // their turn comes rather than held (a first push of a large school).
     const changedByTable = new Map();
     let held = 0;
     let total = 0;
-    for (const table of syncTables) {
-      const changed = ((await readKeyedRows(db, schoolId, table)) ?? []).filter((row) => isChanged(prints, row));
+    for (const table of tables) {
+      const changed = changedOf(first.has(table) ? first.get(table) : await read(table));
       if (changed.length === 0) continue;
       total += changed.length;
       const keep = held + changed.length <= heldRowsLimit;
       if (keep) held += changed.length;
       changedByTable.set(table, keep ? changed : null);
     }
+    first.clear();
     report(0, total);
 
     if (total > 0) {
@@ -190,7 +240,7 @@ export async function pushSyncRecords(schoolId, schoolCode, passphrase, options 
       try {
         for (const [table, rows] of changedByTable) {
           // Rows not held are read again: a row edited since the count is sent as it is now.
-          const current = rows ?? ((await readKeyedRows(db, schoolId, table)) ?? []).filter((row) => isChanged(prints, row));
+          const current = rows ?? changedOf(await read(table));
           for (const row of current) {
             batch.push(row);
             if (batch.length === syncBatchSize) await send();
@@ -202,6 +252,8 @@ export async function pushSyncRecords(schoolId, schoolCode, passphrase, options 
         await confirmed.flush();
       }
     }
+    // A table that could not be read was not compared: its notes stay for the next push.
+    if (!unreadable) await settleChanges(db, schoolId, changes);
     await saveSyncSettings(schoolId, { last_row_sync_at: new Date().toISOString(), sync_fail_count: 0 });
   } catch (error) {
     return { ok: false, count: 0, error: errorText(error), nag: false };

@@ -107,12 +107,15 @@ function databaseOf(world) {
       if (kept) return kept;
       if (/\bFROM cloud_backup_meta\b/.test(query)) return world.meta.select(query, values);
       if (/pragma_table_info/.test(query)) return (world.columns[values[0]] ?? []).map((name) => ({ name }));
-      const read = /\bFROM (\w+) WHERE (id|school_id) = \?$/.exec(query);
+      // The school's rows, or some of them by row id (a row's id; the school id for its settings).
+      const read = /\bFROM (\w+) WHERE (id|school_id) = \?( AND rowid IN \([?, ]+\))?$/.exec(query);
       if (!read) throw `unexpected: ${query}`;
-      const [, table, column] = read;
+      const [, table, column, some] = read;
       if (world.failingTables.has(table)) throw `disk I/O error reading ${table}`;
       await new Promise((resolve) => setImmediate(resolve));
-      const rows = (world.tables[table] ?? []).filter((row) => row[column] === values[0]);
+      const rowIdOf = (row) => (table === 'school_settings' ? row.school_id : row.id);
+      const chosen = some ? new Set(values.slice(1)) : null;
+      const rows = (world.tables[table] ?? []).filter((row) => row[column] === values[0] && (!chosen || chosen.has(rowIdOf(row))));
       if (/^SELECT logo_data_url/.test(query)) return rows.map((r) => ({ logo_data_url: r.logo_data_url }));
       return structuredClone(rows);
     },

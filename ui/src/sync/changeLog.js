@@ -1,0 +1,173 @@
+// Which synced rows were written since the school's last good push, noted by the database itself:
+// triggers on the synced tables append the school and row id of every inserted, updated or
+// deleted row to a local log (never synced, never backed up). A push then reads and compares
+// only the noted rows instead of the whole school, and a full run with nothing noted since its
+// last backup can tell that the school's data is unchanged.
+//
+// The log is only trusted for a school after a push that compared every row while the triggers
+// were in place, and only while the database's schema stays exactly as it was then (any table,
+// column or trigger change moves the schema mark): a dropped trigger, a rebuilt table or a log
+// that cannot be read sends the next push back to comparing every row.
+
+import { fingerprintOf } from './rowFingerprints.js';
+import { syncTables } from './syncTables.js';
+
+const logTable = 'sync_row_changes';
+const baselineTable = 'sync_change_baselines';
+
+const createStatements = [
+  `CREATE TABLE IF NOT EXISTS ${logTable} (
+    change_id INTEGER PRIMARY KEY AUTOINCREMENT,
+    school_id INTEGER,
+    table_name TEXT NOT NULL,
+    row_ref INTEGER
+  )`,
+  `CREATE TABLE IF NOT EXISTS ${baselineTable} (
+    school_id INTEGER PRIMARY KEY,
+    schema_mark TEXT NOT NULL
+  )`,
+];
+
+const events = [
+  ['insert', 'INSERT', 'NEW'],
+  ['update', 'UPDATE', 'NEW'],
+  ['delete', 'DELETE', 'OLD'],
+];
+
+/** The triggers that note the synced tables' writes, by name. */
+const triggers = new Map(
+  syncTables.flatMap((table) =>
+    events.map(([suffix, event, row]) => {
+      const name = `sync_note_${table}_${suffix}`;
+      const owner = table === 'schools' ? 'id' : 'school_id';
+      // A plain insert into a table with no unique key: it can never conflict, so the writing
+      // statement's own conflict clause (OR IGNORE, OR REPLACE) cannot swallow the note.
+      const statement =
+        `CREATE TRIGGER IF NOT EXISTS ${name} AFTER ${event} ON ${table} BEGIN ` +
+        `INSERT INTO ${logTable} (school_id, table_name, row_ref) VALUES (${row}.${owner}, '${table}', ${row}.rowid); END`;
+      return [name, statement];
+    }),
+  ),
+);
+
+const watchedNames = [...syncTables, logTable];
+const masterQuery =
+  `SELECT type, name, tbl_name, sql FROM sqlite_master WHERE tbl_name IN (${watchedNames.map(() => '?').join(', ')}) ` +
+  'ORDER BY type, name';
+
+/**
+ * Makes the log and its triggers where missing. A log table that cannot be read as the log is
+ * dropped with its triggers and made again (a trigger writing into a broken log would fail every
+ * write of the school's tables). Answers the schema mark afterwards: the schema version and a
+ * fingerprint of the synced tables' and the log's definitions. Rejects when the database refuses.
+ * @param {import('../native/database.js').SqlDatabase} db
+ * @returns {Promise<string>}
+ */
+export async function ensureChangeLog(db) {
+  for (const statement of createStatements) await db.execute(statement, []);
+  try {
+    await db.select(`SELECT change_id, school_id, table_name, row_ref FROM ${logTable} LIMIT 0`, []);
+  } catch {
+    await db.executeUnit([
+      ...[...triggers.keys()].map((name) => ({ query: `DROP TRIGGER IF EXISTS ${name}`, values: [] })),
+      { query: `DROP TABLE IF EXISTS ${logTable}`, values: [] },
+      { query: createStatements[0], values: [] },
+    ]);
+  }
+  let master = await db.select(masterQuery, watchedNames);
+  const present = new Set(master.filter((r) => r.type === 'trigger').map((r) => r.name));
+  const missing = [...triggers].filter(([name]) => !present.has(name));
+  if (missing.length > 0) {
+    await db.executeUnit(missing.map(([, statement]) => ({ query: statement, values: [] })));
+    master = await db.select(masterQuery, watchedNames);
+  }
+  const [{ schema_version: version }] = await db.select('PRAGMA schema_version', []);
+  return `${version}:${fingerprintOf(JSON.stringify(master.map((r) => [r.type, r.name, r.tbl_name, r.sql])))}`;
+}
+
+/**
+ * The state of the school's log, read before a push: `trusted` when the school's baseline was
+ * taken under this very schema; `upTo` the newest note at this moment (notes up to it are
+ * what the push covers); `rows` the noted row ids by table (only read when trusted).
+ * Never rejects: anything that fails answers an untrusted state, and the push compares every row.
+ * @param {import('../native/database.js').SqlDatabase} db
+ * @param {number} schoolId
+ * @returns {Promise<{trusted: boolean, schemaMark: string|null, upTo: number, rows: Map<string, number[]>}>}
+ */
+export async function readChanges(db, schoolId) {
+  const untrusted = { trusted: false, schemaMark: null, upTo: 0, rows: new Map() };
+  try {
+    const schemaMark = await ensureChangeLog(db);
+    const [baseline] = await db.select(`SELECT schema_mark FROM ${baselineTable} WHERE school_id = ?`, [schoolId]);
+    if (baseline?.schema_mark !== schemaMark) {
+      const [{ newest }] = await db.select(`SELECT MAX(change_id) AS newest FROM ${logTable}`, []);
+      return { ...untrusted, schemaMark, upTo: Number(newest) || 0 };
+    }
+    const notes = await db.select(`SELECT change_id, table_name, row_ref FROM ${logTable} WHERE school_id = ?`, [schoolId]);
+    const rows = new Map();
+    let upTo = 0;
+    for (const note of notes) {
+      upTo = Math.max(upTo, Number(note.change_id) || 0);
+      if (!syncTables.includes(note.table_name) || !Number.isSafeInteger(note.row_ref)) continue;
+      if (!rows.has(note.table_name)) rows.set(note.table_name, new Set());
+      rows.get(note.table_name).add(note.row_ref);
+    }
+    return { trusted: true, schemaMark, upTo, rows: new Map([...rows].map(([t, ids]) => [t, [...ids]])) };
+  } catch {
+    return untrusted;
+  }
+}
+
+/**
+ * After a push the cloud confirmed whole: forgets the school's notes up to `upTo` and, when the
+ * push compared every row under a known schema, trusts the log from now on. Answers false when
+ * the log could not be brought up to date (the next push then compares every row). Never rejects.
+ * @param {import('../native/database.js').SqlDatabase} db
+ * @param {number} schoolId
+ * @param {{trusted: boolean, schemaMark: string|null, upTo: number}} state as `readChanges` answered
+ */
+export async function settleChanges(db, schoolId, state) {
+  try {
+    const statements = [{ query: `DELETE FROM ${logTable} WHERE school_id = ? AND change_id <= ?`, values: [schoolId, state.upTo] }];
+    if (!state.trusted && state.schemaMark !== null) {
+      statements.push({
+        query:
+          `INSERT INTO ${baselineTable} (school_id, schema_mark) VALUES (?, ?) ` +
+          'ON CONFLICT(school_id) DO UPDATE SET schema_mark = excluded.schema_mark',
+        values: [schoolId, state.schemaMark],
+      });
+    }
+    await db.executeUnit(statements);
+    return true;
+  } catch {
+    await distrustChanges(db, schoolId);
+    return false;
+  }
+}
+
+/**
+ * Stops trusting the school's log (a restore, a fingerprint table made again): the next push
+ * compares every row. Never rejects.
+ * @param {import('../native/database.js').SqlDatabase} db
+ * @param {number} schoolId
+ */
+export async function distrustChanges(db, schoolId) {
+  try {
+    await db.execute(`DELETE FROM ${baselineTable} WHERE school_id = ?`, [schoolId]);
+  } catch {
+    // Without the table there is no baseline to trust.
+  }
+}
+
+/**
+ * A mark of everything written to the synced tables so far: the schema mark and the newest note
+ * ever given out (the log's numbers are never reused). Equal marks mean that no synced row was
+ * inserted, updated or deleted between them. Rejects when the database refuses.
+ * @param {import('../native/database.js').SqlDatabase} db
+ * @returns {Promise<string>}
+ */
+export async function writeMark(db) {
+  const schemaMark = await ensureChangeLog(db);
+  const rows = await db.select(`SELECT seq FROM sqlite_sequence WHERE name = ?`, [logTable]);
+  return `${schemaMark}:${Number(rows[0]?.seq) || 0}`;
+}
