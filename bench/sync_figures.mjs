@@ -32,7 +32,7 @@ export async function seedSchool({ db }, { schoolId, counts }) {
 /**
  * In the page: the floors (one key derivation, AES-GCM per row both ways, the old per-row
  * derivation) and the pushes: first push, a push after one edit, a push with nothing changed,
- * and the sign-out's closing run (a forced run: backup file, vault and push).
+ * a forced run (backup file, vault and push) and the sign-out's closing run right after it.
  */
 export async function pushFigures({ engine, backupFormat, db }, { schoolId, code, passphrase }) {
   const at = () => performance.now();
@@ -66,13 +66,18 @@ export async function pushFigures({ engine, backupFormat, db }, { schoolId, code
   const oneEdit = await timedPush();
   const unchanged = await timedPush();
 
+  // The session's first forced run backs the school up whole; the sign-out's closing run comes
+  // after it with nothing written in between.
   engine.rememberPassphrase(schoolId, passphrase);
+  t = at();
+  const whole = await engine.runSync(schoolId, code, { force: true });
+  const wholeMs = at() - t;
   t = at();
   const closing = await engine.runSync(schoolId, code, { force: true });
   const closingMs = at() - t;
   engine.forgetPassphrase(schoolId);
 
-  return { deriveMs, encryptRowMs, decryptRowMs, perRowKeyMs, first, oneEdit, unchanged, closing, closingMs };
+  return { deriveMs, encryptRowMs, decryptRowMs, perRowKeyMs, first, oneEdit, unchanged, whole, wholeMs, closing, closingMs };
 }
 
 /**
@@ -112,7 +117,8 @@ export function figureLines(label, rows, push, pull) {
     `first push:                       ${push.first.count} rows in ${s(push.first.ms)} (${rate(push.first.count, push.first.ms)}), ${(push.first.ms / pushFloor).toFixed(1)}× the floor of ${s(pushFloor)}, ${push.first.reports} progress reports`,
     `push after one edit:              ${push.oneEdit.count} row in ${s(push.oneEdit.ms)}`,
     `push with nothing changed:        ${push.unchanged.count} rows in ${s(push.unchanged.ms)}`,
-    `sign-out closing run (unchanged): ${s(push.closingMs)} (${push.closing}; backup file, vault upload and push)`,
+    `forced run, whole backup:         ${s(push.wholeMs)} (${push.whole}; backup file, vault upload and push)`,
+    `sign-out closing run (unchanged): ${s(push.closingMs)} (${push.closing}; nothing written since the forced run)`,
     `pull on a fresh computer:         ${pull.applied} of ${pull.fetched} rows in ${s(pull.ms)} (${rate(pull.applied, pull.ms)}), ${(pull.ms / pullFloor).toFixed(1)}× the floor of ${s(pullFloor)}, ${pull.reports} progress reports`,
   ];
 }

@@ -42,10 +42,11 @@ const triggers = new Map(
       const owner = table === 'schools' ? 'id' : 'school_id';
       // A plain insert into a table with no unique key: it can never conflict, so the writing
       // statement's own conflict clause (OR IGNORE, OR REPLACE) cannot swallow the note.
-      const statement =
-        `CREATE TRIGGER IF NOT EXISTS ${name} AFTER ${event} ON ${table} BEGIN ` +
+      const body =
+        `${name} AFTER ${event} ON ${table} BEGIN ` +
         `INSERT INTO ${logTable} (school_id, table_name, row_ref) VALUES (${row}.${owner}, '${table}', ${row}.rowid); END`;
-      return [name, statement];
+      // The database keeps a trigger's text from its name on, after "CREATE TRIGGER ".
+      return [name, { create: `CREATE TRIGGER IF NOT EXISTS ${body}`, stored: `CREATE TRIGGER ${body}` }];
     }),
   ),
 );
@@ -56,7 +57,8 @@ const masterQuery =
   'ORDER BY type, name';
 
 /**
- * Makes the log and its triggers where missing. A log table that cannot be read as the log is
+ * Makes the log and its triggers where missing (a trigger of ours that says anything else is
+ * made again). A log table that cannot be read as the log is
  * dropped with its triggers and made again (a trigger writing into a broken log would fail every
  * write of the school's tables). Answers the schema mark afterwards: the schema version and a
  * fingerprint of the synced tables' and the log's definitions. Rejects when the database refuses.
@@ -75,10 +77,16 @@ export async function ensureChangeLog(db) {
     ]);
   }
   let master = await db.select(masterQuery, watchedNames);
-  const present = new Set(master.filter((r) => r.type === 'trigger').map((r) => r.name));
-  const missing = [...triggers].filter(([name]) => !present.has(name));
-  if (missing.length > 0) {
-    await db.executeUnit(missing.map(([, statement]) => ({ query: statement, values: [] })));
+  const stored = new Map(master.filter((r) => r.type === 'trigger').map((r) => [r.name, r.sql]));
+  // A trigger of ours that is missing or says anything else is made again.
+  const wrong = [...triggers].filter(([name, { stored: text }]) => stored.get(name) !== text);
+  if (wrong.length > 0) {
+    await db.executeUnit(
+      wrong.flatMap(([name, { create }]) => [
+        { query: `DROP TRIGGER IF EXISTS ${name}`, values: [] },
+        { query: create, values: [] },
+      ]),
+    );
     master = await db.select(masterQuery, watchedNames);
   }
   const [{ schema_version: version }] = await db.select('PRAGMA schema_version', []);

@@ -3,9 +3,11 @@
 
 import { copyBackupToSyncFolder, writeCloudBackup } from '../native/commands.js';
 import { buildSnapshot, encryptBackup, makeBackupFileName } from './backupFormat.js';
+import { getDatabase } from '../native/database.js';
+import { backupState, forgetBackup, rememberBackup, unchangedBackup } from './lastBackup.js';
 import { minPassphraseLength } from './passphraseCache.js';
 import { pushSyncRecords } from './rowPush.js';
-import { loadSyncSettings, saveSyncSettings } from './syncSettings.js';
+import { cloudStatus, loadSyncSettings, saveSyncSettings } from './syncSettings.js';
 import { uploadVault } from './vault.js';
 
 export const shortPassphraseText = 'Passphrase must be at least 6 characters.';
@@ -22,21 +24,43 @@ export const shortPassphraseText = 'Passphrase must be at least 6 characters.';
  */
 
 /**
+ * The whole backup: file, sync-folder copy and vault upload. When this session's last whole
+ * backup was taken with nothing written since (see lastBackup.js), its file, copy and vault
+ * already hold exactly this data and are answered as they are, without a new file or upload;
+ * this keeps an unchanged school's run short, and keeps a computer with nothing new from
+ * overwriting a vault another computer filled since. Rejects as `runFullBackup` does.
+ */
+async function wholeBackup(schoolId, schoolCode, passphrase, folder) {
+  const configured = (await cloudStatus())?.configured === true;
+  // The change log is only kept for schools that sync: a school that never does keeps no notes.
+  const state = configured ? await backupState(await getDatabase(), schoolId, folder) : null;
+  const unchanged = unchangedBackup(schoolId, state, passphrase);
+  if (unchanged) {
+    const { filename, localPath, syncPath } = unchanged;
+    return { filename, localPath, syncPath, vault: { ok: true, error: null, nag: false } };
+  }
+  forgetBackup(schoolId);
+
+  const envelope = await buildSnapshot(schoolId, schoolCode);
+  const encrypted = await encryptBackup(JSON.stringify(envelope), passphrase);
+  const filename = makeBackupFileName(schoolCode);
+  const localPath = await writeCloudBackup({ filename, contentBase64: encrypted });
+  const syncPath =
+    folder !== '' ? await copyBackupToSyncFolder({ filename, syncFolder: folder }) : null;
+  const vault = await uploadVault(schoolCode, encrypted);
+  if (vault.ok) rememberBackup(schoolId, { state, passphrase, filename, localPath, syncPath });
+  return { filename, localPath, syncPath, vault };
+}
+
+/**
  * `runFullBackup`, also answering the failure count this run stored (null when it stored none).
  * @returns {Promise<{result: FullBackupResult, failCount: number|null}>}
  */
 export async function fullBackupRun(schoolId, schoolCode, passphrase, syncFolder, options = {}) {
   if (typeof passphrase !== 'string' || passphrase.length < minPassphraseLength) throw new Error(shortPassphraseText);
 
-  const envelope = await buildSnapshot(schoolId, schoolCode);
-  const encrypted = await encryptBackup(JSON.stringify(envelope), passphrase);
-  const filename = makeBackupFileName(schoolCode);
-  const localPath = await writeCloudBackup({ filename, contentBase64: encrypted });
   const folder = typeof syncFolder === 'string' ? syncFolder.trim() : '';
-  const syncPath =
-    folder !== '' ? await copyBackupToSyncFolder({ filename, syncFolder: folder }) : null;
-
-  const vault = await uploadVault(schoolCode, encrypted);
+  const { filename, localPath, syncPath, vault } = await wholeBackup(schoolId, schoolCode, passphrase, folder);
   const push = await pushSyncRecords(schoolId, schoolCode, passphrase, { onProgress: options?.onProgress });
 
   const now = new Date().toISOString();

@@ -3,6 +3,7 @@
 
 import { getCloudEncryptionStatus } from '../native/commands.js';
 import { forgetDerivedKeys } from './derivedKeys.js';
+import { forgetBackup } from './lastBackup.js';
 
 /** The shortest passphrase the engine encrypts with. */
 export const minPassphraseLength = 6;
@@ -32,12 +33,14 @@ export function cachedPassphrase(schoolId) {
 }
 
 /**
- * Drops the school's kept passphrase (sign-out), and with it every key derived for reading.
+ * Drops the school's kept passphrase (sign-out), and with it every key derived for reading and
+ * what this session remembers of the school's last whole backup.
  * @param {number} schoolId
  */
 export function forgetPassphrase(schoolId) {
   passphraseCache.delete(cacheKey(schoolId));
   forgetDerivedKeys();
+  forgetBackup(schoolId);
 }
 
 /**
