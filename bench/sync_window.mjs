@@ -45,8 +45,9 @@ const cloud = await startCloud();
 // The program reads the cloud settings from a .env in its folder and trusts the stand-in's CA.
 writeFileSync('.env', `SUPABASE_URL=${cloud.url}\nSUPABASE_ANON_KEY=${cloud.anonKey}\n`);
 const driver = await Driver.start({ env: { ...process.env, TESSARY_AUTOMATION: '1', SSL_CERT_FILE: cloud.caFile }, log: () => {} });
+let session = null;
 try {
-  const session = await driver.session(process.env.TESSARY_BIN);
+  session = await driver.session(process.env.TESSARY_BIN);
   await session.setScriptTimeout(1800000);
   await session.navigate('tessary://localhost/index.html');
   for (let end = Date.now() + 60000; Date.now() < end; await sleep(200)) {
@@ -84,6 +85,11 @@ try {
   const pull = await run(pullFigures, school);
   for (const line of figureLines('real window (WebKitGTK)', rows, push, pull)) console.log(line);
 } finally {
-  await driver.stop?.();
+  // Ending the session closes the program; stopping the driver alone would leave it running.
+  await session?.end().catch(() => {});
+  await driver.stop();
   await cloud.stop();
 }
+// The bundler's service process would keep this script waiting.
+const { stop } = createRequire(join(root, 'ui/package.json'))('esbuild');
+await stop?.();

@@ -12,8 +12,12 @@ import { cloudStatus, saveSyncSettings } from './syncSettings.js';
 import { progressReporter } from './syncProgress.js';
 import { prepareSyncRow, syncRowKey, syncTables } from './syncTables.js';
 
-/** Records per upload command. */
-export const syncBatchSize = 40;
+/**
+ * Records per upload command: each command is a bridge call and a cloud request (and one per
+ * mirror table), so a push of 30,000 rows costs 60 of each rather than 750. About 400 KB of JSON
+ * a request, far below what the cloud accepts in its time limit.
+ */
+export const syncBatchSize = 500;
 
 /**
  * @typedef {object} SyncRecord
@@ -175,7 +179,7 @@ async function pushCandidates(db, schoolId) {
 }
 
 /**
- * Sends the school's new and changed rows to the cloud in batches of 40, each batch waited for
+ * Sends the school's new and changed rows to the cloud in batches of `syncBatchSize`, each waited for
  * before the next, all under one key derived once for the push. A row is "changed" when its
  * payload differs from what this computer last pushed or pulled of it; a confirmed batch
  * updates those fingerprints at once, so after a failure the next push sends exactly what was

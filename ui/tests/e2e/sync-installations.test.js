@@ -151,11 +151,14 @@ test('a full backup run writes the file, fills the vault and pushes the rows', a
 });
 
 test('a batch that fails halfway: the failure is reported, the sent batch stays, the record does not move', async () => {
-  await inPage(first, async ({ db }) => {
-    for (let i = 0; i < 45; i += 1) {
-      await db.execute('INSERT INTO gate_logs (id, school_id, person_name) VALUES (?, ?, ?)', [1000 + i, 1, `Visitor ${i}`]);
+  const full = await inPage(first, ({ engine }) => engine.syncBatchSize);
+  await inPage(first, async ({ db }, count) => {
+    const units = [];
+    for (let i = 0; i < count; i += 1) {
+      units.push({ query: 'INSERT INTO gate_logs (id, school_id, person_name) VALUES (?, ?, ?)', values: [1000 + i, 1, `Visitor ${i}`] });
     }
-  });
+    await db.executeUnit(units);
+  }, full + 5);
   const before = settingsOf(first).last_row_sync_at;
   cloud.clearLog();
   cloud.failRoute({ method: 'POST', path: '/rest/v1/tessary_sync_records', times: 1, delayMs: 1 });
@@ -164,7 +167,7 @@ test('a batch that fails halfway: the failure is reported, the sent batch stays,
   cloud.clearFaults();
   assert.deepEqual(failed, { ok: false, count: 0, error: 'Supabase sync upsert HTTP 503 Service Unavailable: down', nag: false });
   const batches = cloud.log().filter((e) => e.target.startsWith('/rest/v1/tessary_sync_records'));
-  assert.deepEqual(batches.map((e) => JSON.parse(e.body).length), [40, 5], 'the second and last batch failed');
+  assert.deepEqual(batches.map((e) => JSON.parse(e.body).length), [full, 5], 'the second and last batch failed');
   assert.equal(settingsOf(first).last_row_sync_at, before);
 
   // Only the rows of the batch that failed are sent again.
@@ -180,7 +183,9 @@ test('a slow cloud is waited for', async () => {
     cloud.clearFaults();
   }
   assert.equal(await pull(second), 'merged');
-  assert.equal(rowsOf(second, 'gate_logs', 'school_id = 1').length, 45);
+  const written = rowsOf(first, 'gate_logs', 'school_id = 1').length;
+  assert.ok(written > 0);
+  assert.equal(rowsOf(second, 'gate_logs', 'school_id = 1').length, written);
 });
 
 test('a wrong passphrase on pull: nothing written, nothing uploaded, the passphrase dropped', async () => {

@@ -133,7 +133,13 @@ test('a record encrypted with a salt of its own, as older versions push, still p
 });
 
 test('a push cut off at its third batch: the next push sends exactly what was not confirmed', async () => {
-  await inPage(first, ({ db }) => db.execute("UPDATE gate_logs SET direction = 'out' WHERE school_id = 1 AND id <= 200", []));
+  // Three full batches and more: every gate log and 800 students.
+  const full = await inPage(first, ({ engine }) => engine.syncBatchSize);
+  assert.ok(3 * full < gateLogs + 800, 'the school is large enough for three batches');
+  await inPage(first, async ({ db }) => {
+    await db.execute("UPDATE gate_logs SET direction = 'out' WHERE school_id = 1", []);
+    await db.execute("UPDATE students SET section = 'B' WHERE school_id = 1 AND id <= 800", []);
+  });
   cloud.clearLog();
   cloud.failRoute({ method: 'POST', path: '/rest/v1/tessary_sync_records', times: 2, delayMs: 1 });
   cloud.failRoute({ method: 'POST', path: '/rest/v1/tessary_sync_records', times: 1, status: 503, body: 'down' });
@@ -145,12 +151,13 @@ test('a push cut off at its third batch: the next push sends exactly what was no
   }
   assert.deepEqual(failed, { ok: false, count: 0, error: 'Supabase sync upsert HTTP 503 Service Unavailable: down', nag: false });
   const batches = cloud.log().filter((e) => e.target.startsWith('/rest/v1/tessary_sync_records'));
-  assert.deepEqual(batches.map((e) => JSON.parse(e.body).length), [40, 40, 40]);
+  assert.deepEqual(batches.map((e) => JSON.parse(e.body).length), [full, full, full]);
 
   const again = await push(first);
-  assert.deepEqual([again.ok, again.count], [true, 120]);
+  assert.deepEqual([again.ok, again.count], [true, gateLogs + 800 - 2 * full]);
   assert.equal((await pull(second)).outcome, 'merged');
-  assert.equal(rowsOf(second, 'gate_logs', "school_id = 1 AND direction = 'out'").length, 200);
+  assert.equal(rowsOf(second, 'gate_logs', "school_id = 1 AND direction = 'out'").length, gateLogs);
+  assert.equal(rowsOf(second, 'students', "school_id = 1 AND section = 'B'").length, 800);
 });
 
 test('a wrong passphrase still fails the pull, also when every record is already held', async () => {

@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { base64ToBytes, decryptBackup } from '../../src/sync/backupFormat.js';
-import { buildSyncRecords, pushSyncRecords } from '../../src/sync/rowPush.js';
+import { buildSyncRecords, pushSyncRecords, syncBatchSize as B } from '../../src/sync/rowPush.js';
 import { callsOf, installSyncFakes, smallSchool } from './support/syncFakes.js';
 
 const world = installSyncFakes();
@@ -11,14 +11,14 @@ const passphrase = 'correct horse';
 const gateLogs = (count, schoolId = 4) =>
   Array.from({ length: count }, (_, i) => ({ id: i + 1, school_id: schoolId, person_name: `P${i}`, direction: 'in' }));
 
-test('a first push sends every keyed row under one key, in batches of 40 with one time and device', async () => {
+test('a first push sends every keyed row under one key, in full batches with one time and device', async () => {
   const school = smallSchool();
-  world.reset({ tables: { ...school, gate_logs: gateLogs(82) } });
+  world.reset({ tables: { ...school, gate_logs: gateLogs(2 * B + 2) } });
   world.marks = ['students', 'gate_logs'];
 
   const result = await pushSyncRecords(4, 'S4', passphrase);
-  assert.deepEqual(result, { ok: true, count: 86, error: null, nag: false });
-  assert.deepEqual(world.batches.map((b) => b.length), [40, 40, 6]);
+  assert.deepEqual(result, { ok: true, count: 2 * B + 6, error: null, nag: false });
+  assert.deepEqual(world.batches.map((b) => b.length), [B, B, 6]);
 
   const records = world.batches.flat();
   assert.equal(new Set(records.map((r) => r.updated_at)).size, 1);
@@ -49,7 +49,7 @@ test('a first push sends every keyed row under one key, in batches of 40 with on
 });
 
 test('a push that fails halfway reports the failure and keeps the bookkeeping as it was', async () => {
-  world.reset({ tables: { schools: smallSchool().schools, gate_logs: gateLogs(100) } });
+  world.reset({ tables: { schools: smallSchool().schools, gate_logs: gateLogs(B + 60) } });
   world.meta.rows.push({ school_id: 4, enabled: 1, interval_hours: 1, interval_minutes: 15, last_row_sync_at: '2026-01-01T00:00:00.000Z', sync_fail_count: 2 });
   world.marks = ['gate_logs'];
   world.batchFailure = { at: 1, text: 'Supabase sync upsert HTTP 503 Service Unavailable: down' };
@@ -92,14 +92,14 @@ test('what goes into the records: keyed rows only, unreadable tables passed over
 });
 
 test('later pushes send only what changed; only confirmed batches count as sent', async () => {
-  const school = { ...smallSchool(), gate_logs: gateLogs(100) };
+  const school = { ...smallSchool(), gate_logs: gateLogs(B + 60) };
   world.reset({ tables: school });
   const sentKeys = () => world.batches.flat().map((r) => `${r.table_name}:${r.row_key}`);
   const steps = [
     {
       what: 'first push, the second batch fails: the first batch is remembered',
       before: () => { world.batchFailure = { at: 1, text: 'Supabase sync upsert HTTP 503 Service Unavailable: down' }; },
-      ok: false, sent: 40,
+      ok: false, sent: B,
     },
     { what: 'next push: the 64 rows not confirmed', before: () => { world.batchFailure = null; }, ok: true, count: 64, sent: 64 },
     { what: 'nothing changed: nothing sent', ok: true, count: 0, sent: 0 },
@@ -110,15 +110,15 @@ test('later pushes send only what changed; only confirmed batches count as sent'
     },
     {
       what: 'a row added and one edited',
-      before: () => { school.gate_logs.push({ id: 500, school_id: 4, person_name: 'New', direction: 'out' }); school.gate_logs[0].direction = 'out'; },
-      ok: true, count: 2, sent: 2, keys: ['gate_logs:1', 'gate_logs:500'],
+      before: () => { school.gate_logs.push({ id: 5000, school_id: 4, person_name: 'New', direction: 'out' }); school.gate_logs[0].direction = 'out'; },
+      ok: true, count: 2, sent: 2, keys: ['gate_logs:1', 'gate_logs:5000'],
     },
     {
       what: 'a damaged fingerprint table: everything is sent and the table made again',
       before: () => { world.printsDamaged = true; },
-      ok: true, count: 105, sent: 105,
+      ok: true, count: B + 65, sent: B + 65,
     },
-    { what: 'after the rebuild: nothing to send', ok: true, count: 0, sent: 0 },
+    { what: 'after the rebuild: nothing to send', ok: true, count: 0, sent: 0, keys: [] },
   ];
   for (const step of steps) {
     world.batches = [];
@@ -129,19 +129,19 @@ test('later pushes send only what changed; only confirmed batches count as sent'
     assert.equal(world.batches.flat().length, step.sent, step.what);
     if (step.keys) assert.deepEqual(sentKeys(), step.keys, step.what);
   }
-  assert.equal(world.prints.size, 105);
+  assert.equal(world.prints.size, B + 65);
 });
 
 test('a push tells its caller the rows confirmed of the rows to send', async () => {
-  world.reset({ tables: { schools: smallSchool().schools, gate_logs: gateLogs(85) } });
+  world.reset({ tables: { schools: smallSchool().schools, gate_logs: gateLogs(2 * B + 5) } });
   const seen = [];
   const result = await pushSyncRecords(4, 'S4', passphrase, { onProgress: (p) => seen.push(p) });
-  assert.equal(result.count, 86);
+  assert.equal(result.count, 2 * B + 6);
   assert.deepEqual(seen, [
-    { phase: 'push', done: 0, total: 86 },
-    { phase: 'push', done: 40, total: 86 },
-    { phase: 'push', done: 80, total: 86 },
-    { phase: 'push', done: 86, total: 86 },
+    { phase: 'push', done: 0, total: 2 * B + 6 },
+    { phase: 'push', done: B, total: 2 * B + 6 },
+    { phase: 'push', done: 2 * B, total: 2 * B + 6 },
+    { phase: 'push', done: 2 * B + 6, total: 2 * B + 6 },
   ]);
   // A display that throws does not stop the push.
   world.reset({ tables: { schools: smallSchool().schools } });
