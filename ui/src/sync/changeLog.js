@@ -9,7 +9,7 @@
 // column or trigger change moves the schema mark): a dropped trigger, a rebuilt table or a log
 // that cannot be read sends the next push back to comparing every row.
 
-import { fingerprintOf } from './rowFingerprints.js';
+import { createTables, fingerprintOf } from './rowFingerprints.js';
 import { syncTables } from './syncTables.js';
 
 const logTable = 'sync_row_changes';
@@ -66,6 +66,9 @@ const masterQuery =
  * @returns {Promise<string>}
  */
 export async function ensureChangeLog(db) {
+  // Every table the sync makes is made before the schema is marked: one made later would change
+  // the schema under the mark just taken.
+  await createTables(db);
   for (const statement of createStatements) await db.execute(statement, []);
   try {
     await db.select(`SELECT change_id, school_id, table_name, row_ref FROM ${logTable} LIMIT 0`, []);

@@ -44,7 +44,11 @@ export function fingerprintOf(text) {
 /** The map key of a row. */
 export const rowId = (table, rowKey) => `${table}\u0000${rowKey}`;
 
-async function createTables(db) {
+/**
+ * Makes the fingerprint and pull-mark tables where missing. Rejects when the database refuses.
+ * @param {import('../native/database.js').SqlDatabase} db
+ */
+export async function createTables(db) {
   for (const statement of createStatements) await db.execute(statement, []);
 }
 
@@ -89,6 +93,9 @@ export async function loadFingerprints(db, schoolId) {
     return { prints, rebuilt: true };
   }
 }
+
+/** Fingerprints per written statement (5 parameters each, well under the database's limit). */
+const rowsPerWrite = 200;
 
 /** Row keys per read of chosen fingerprints. */
 const chosenReadSize = 500;
@@ -135,15 +142,20 @@ export async function loadFingerprintsOf(db, schoolId, rows) {
  */
 export async function saveFingerprints(db, schoolId, entries) {
   if (entries.length === 0) return true;
+  // Many rows a statement: a pull of 30,000 rows writes 150 statements, not 30,000.
+  const statements = [];
+  for (let start = 0; start < entries.length; start += rowsPerWrite) {
+    const some = entries.slice(start, start + rowsPerWrite);
+    statements.push({
+      query:
+        `INSERT INTO ${fingerprintTable} (school_id, table_name, row_key, row_hash, cipher_hash) VALUES ` +
+        some.map(() => '(?, ?, ?, ?, ?)').join(', ') +
+        ' ON CONFLICT(school_id, table_name, row_key) DO UPDATE SET row_hash = excluded.row_hash, cipher_hash = excluded.cipher_hash',
+      values: some.flatMap((e) => [schoolId, e.table, e.rowKey, e.row, e.cipher]),
+    });
+  }
   try {
-    await db.executeUnit(
-      entries.map((e) => ({
-        query:
-          `INSERT INTO ${fingerprintTable} (school_id, table_name, row_key, row_hash, cipher_hash) VALUES (?, ?, ?, ?, ?) ` +
-          'ON CONFLICT(school_id, table_name, row_key) DO UPDATE SET row_hash = excluded.row_hash, cipher_hash = excluded.cipher_hash',
-        values: [schoolId, e.table, e.rowKey, e.row, e.cipher],
-      })),
-    );
+    await db.executeUnit(statements);
     return true;
   } catch {
     return false;

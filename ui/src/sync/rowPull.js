@@ -18,7 +18,7 @@ import {
   saveFingerprints,
   savePullMark,
 } from './rowFingerprints.js';
-import { readKeyedRows } from './rowPush.js';
+import { payloadFingerprint, readKeyedRows } from './rowPush.js';
 import { cloudStatus, saveSyncSettings } from './syncSettings.js';
 import { progressReporter } from './syncProgress.js';
 import { isSyncTable, syncTableIndex } from './syncTables.js';
@@ -108,6 +108,9 @@ async function rowStatement(db, table, row, schoolId, columnsCache, localLogo) {
     if (typeof logo === 'string' && logo !== '') values[logoAt] = logo;
   }
 
+  // A row written whole and as received reads back as the payload: its fingerprint needs no
+  // read-back after the pull.
+  const whole = logoAt < 0 && columns.length === known.size && columns.length === Object.keys(row).length;
   const list = columns.join(', ');
   const marks = columns.map(() => '?').join(', ');
   if (table === 'schools') {
@@ -116,6 +119,7 @@ async function rowStatement(db, table, row, schoolId, columnsCache, localLogo) {
     return {
       query: `INSERT INTO schools (${list}) VALUES (${marks}) ON CONFLICT(id) DO UPDATE SET ${updates.join(', ')}`,
       values,
+      whole,
     };
   }
   if (columns.length === 0) return null;
@@ -125,9 +129,10 @@ async function rowStatement(db, table, row, schoolId, columnsCache, localLogo) {
         `INSERT OR REPLACE INTO ${table} (${list}) SELECT ${marks} ` +
         `WHERE NOT EXISTS (SELECT 1 FROM ${table} WHERE id = ? AND school_id IS NOT ?)`,
       values: [...values, row.id, schoolId],
+      whole,
     };
   }
-  return { query: `INSERT OR REPLACE INTO ${table} (${list}) VALUES (${marks})`, values };
+  return { query: `INSERT OR REPLACE INTO ${table} (${list}) VALUES (${marks})`, values, whole };
 }
 
 /**
@@ -207,13 +212,19 @@ function problemText(report) {
 }
 
 /**
- * Fingerprints of the rows a pull wrote, taken from the rows as they now are in the database
- * (so that the next push sees them unchanged and does not send them back).
+ * Fingerprints of the rows a pull wrote, as they now are in the database (so that the next push
+ * sees them unchanged and does not send them back): those written whole and as received from
+ * their payload, the others read back.
  */
 async function mergedFingerprints(db, schoolId, merged) {
   const entries = [];
-  for (const table of new Set(merged.map((m) => m.table))) {
-    const ofTable = merged.filter((m) => m.table === table);
+  const readBack = [];
+  for (const m of merged) {
+    if (m.print) entries.push({ table: m.table, rowKey: m.rowKey, row: m.print, cipher: m.cipher });
+    else readBack.push(m);
+  }
+  for (const table of new Set(readBack.map((m) => m.table))) {
+    const ofTable = readBack.filter((m) => m.table === table);
     const cipherOf = new Map(ofTable.map((m) => [m.rowKey, m.cipher]));
     const rowIds = [...new Set(ofTable.map((m) => m.rowRef))];
     // Only the merged rows are read: the whole table when they are many, or one came without a
@@ -344,6 +355,7 @@ export async function pullSyncRecordsWithReport(schoolId, schoolCode, passphrase
           table: record.table_name,
           rowKey: String(record.row_key),
           rowRef: record.table_name === 'school_settings' ? row.school_id : row.id,
+          print: statement.whole ? payloadFingerprint(row) : null,
           cipher: fingerprintOf(record.payload_cipher.trim()),
           stamp: record.updated_at,
         };

@@ -44,6 +44,9 @@ function canonicalText(payload) {
   return JSON.stringify(Object.keys(payload).sort().map((name) => [name, payload[name]]));
 }
 
+/** The fingerprint of a row payload, whatever the order of its members. */
+export const payloadFingerprint = (payload) => fingerprintOf(canonicalText(payload));
+
 function keyedRows(table, rows) {
   const keyed = [];
   for (const row of rows) {
@@ -51,7 +54,7 @@ function keyedRows(table, rows) {
     const rowKey = syncRowKey(table, payload);
     if (rowKey === '') continue;
     const text = JSON.stringify(payload);
-    keyed.push({ table, rowKey, text, print: fingerprintOf(canonicalText(payload)) });
+    keyed.push({ table, rowKey, text, print: payloadFingerprint(payload) });
   }
   return keyed;
 }

@@ -52,6 +52,16 @@ const sql = (...statements) =>
     for (const query of list) await db.execute(query, []);
   }, statements);
 
+test('from the push after the first on, only the noted rows are looked at: a row not written since is not even compared', async () => {
+  // A fingerprint that no longer matches its row would make a comparing push send the row.
+  await sql("UPDATE sync_row_fingerprints SET row_hash = 'stale' WHERE school_id = 1 AND table_name = 'students' AND row_key = '50'");
+  assert.deepEqual((await push()).sent, []);
+  // Once written, even unchanged, it is compared: its stale fingerprint sends it once.
+  await sql("UPDATE students SET full_name = full_name WHERE id = 50", "UPDATE students SET full_name = 'Written' WHERE id = 51");
+  assert.deepEqual((await push()).sent, ['students:50', 'students:51']);
+  assert.deepEqual((await push()).sent, []);
+});
+
 test('every kind of write is noted and pushed once; writes of another school are not', async () => {
   const cases = [
     { write: "UPDATE students SET class = '6' WHERE id = 1", sent: ['students:1'] },
@@ -76,16 +86,6 @@ test('every kind of write is noted and pushed once; writes of another school are
     assert.deepEqual(pushed.sent, c.sent, c.why ?? c.write);
     assert.deepEqual((await push()).sent, [], `${c.write}: nothing the second time`);
   }
-});
-
-test('a push looks only at the noted rows: a row not written since is not even compared', async () => {
-  // A fingerprint that no longer matches its row would make a comparing push send the row.
-  await sql("UPDATE sync_row_fingerprints SET row_hash = 'stale' WHERE school_id = 1 AND table_name = 'students' AND row_key = '50'");
-  assert.deepEqual((await push()).sent, []);
-  // Once written, even unchanged, it is compared: its stale fingerprint sends it once.
-  await sql("UPDATE students SET full_name = full_name WHERE id = 50", "UPDATE students SET full_name = 'Written' WHERE id = 51");
-  assert.deepEqual((await push()).sent, ['students:50', 'students:51']);
-  assert.deepEqual((await push()).sent, []);
 });
 
 test('a failed push keeps the notes: the next push still sends the edit', async () => {

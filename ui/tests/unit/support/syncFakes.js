@@ -92,7 +92,10 @@ function bookkeeping(world, query, values) {
       return { table_name, row_key, row_hash: p.row, cipher_hash: p.cipher };
     });
   } else if (/^INSERT INTO sync_row_fingerprints/.test(query)) {
-    world.prints.set(`${values[1]}/${values[2]}`, { row: values[3], cipher: values[4] });
+    // Five values a row: school, table, row key, row and cipher fingerprints.
+    for (let at = 0; at < values.length; at += 5) {
+      world.prints.set(`${values[at + 1]}/${values[at + 2]}`, { row: values[at + 3], cipher: values[at + 4] });
+    }
   } else if (/^DELETE FROM sync_row_fingerprints/.test(query)) world.prints.clear();
   else if (/^SELECT newest_stamp FROM sync_pull_marks/.test(query)) {
     return world.pullMark === null ? [] : [{ newest_stamp: world.pullMark }];
