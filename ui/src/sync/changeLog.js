@@ -182,3 +182,23 @@ export async function writeMark(db) {
   const rows = await db.select(`SELECT seq FROM sqlite_sequence WHERE name = ?`, [logTable]);
   return `${schemaMark}:${Number(rows[0]?.seq) || 0}`;
 }
+
+/**
+ * Drops the log, its triggers and every school's baseline when the log exists: a computer whose
+ * cloud is no longer set up would otherwise note every write for a push that never comes. A later
+ * push compares every row once, as the first one did. Never rejects.
+ * @param {import('../native/database.js').SqlDatabase} db
+ */
+export async function retireChangeLog(db) {
+  try {
+    const found = await db.select("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?", [logTable]);
+    if (found.length === 0) return;
+    await db.executeUnit([
+      ...[...triggers.keys()].map((name) => ({ query: `DROP TRIGGER IF EXISTS ${name}`, values: [] })),
+      { query: `DROP TABLE IF EXISTS ${logTable}`, values: [] },
+      { query: `DELETE FROM ${baselineTable}`, values: [] },
+    ]);
+  } catch {
+    // Tried again by the next run without a cloud.
+  }
+}

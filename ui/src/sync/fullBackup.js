@@ -4,6 +4,7 @@
 import { copyBackupToSyncFolder, writeCloudBackup } from '../native/commands.js';
 import { buildSnapshot, encryptBackup, makeBackupFileName } from './backupFormat.js';
 import { getDatabase } from '../native/database.js';
+import { retireChangeLog } from './changeLog.js';
 import { backupState, forgetBackup, rememberBackup, unchangedBackup } from './lastBackup.js';
 import { minPassphraseLength } from './passphraseCache.js';
 import { pushSyncRecords } from './rowPush.js';
@@ -32,8 +33,10 @@ export const shortPassphraseText = 'Passphrase must be at least 6 characters.';
  */
 async function wholeBackup(schoolId, schoolCode, passphrase, folder) {
   const configured = (await cloudStatus())?.configured === true;
-  // The change log is only kept for schools that sync: a school that never does keeps no notes.
-  const state = configured ? await backupState(await getDatabase(), schoolId, folder) : null;
+  // The change log is only kept while the cloud is set up: without one, nothing reads the notes.
+  const db = await getDatabase();
+  if (!configured) await retireChangeLog(db);
+  const state = configured ? await backupState(db, schoolId, folder) : null;
   const unchanged = unchangedBackup(schoolId, state, passphrase);
   if (unchanged) {
     const { filename, localPath, syncPath } = unchanged;

@@ -5,6 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 
+import { App } from './fixture.js';
 import { addSchool, inPage, installation, startCloud } from './sync-support.js';
 
 const students = 300;
@@ -194,5 +195,30 @@ test('a full run with nothing written since the last one writes no new backup; a
     assert.equal(run.result.syncPath !== null, c.run?.folder !== undefined, c.what);
     if (!c.uploaded) assert.equal(run.result.localPath, previous.result.localPath, `${c.what}: the last backup file holds it`);
     previous = run;
+  }
+});
+
+test('without a cloud set up, a full run drops the log and its triggers: writes are no longer noted', async () => {
+  const local = new App();
+  await local.start();
+  try {
+    await addSchool(local, { id: 1, code: 'LOCAL1' });
+    const state = () =>
+      inPage(local, async ({ db }) => {
+        await db.execute("INSERT INTO students (school_id, full_name, class) VALUES (1, 'Written', '1')", []);
+        const master = await db.select("SELECT name FROM sqlite_master WHERE name LIKE 'sync_note_%' OR name = 'sync_row_changes'", []);
+        const notes = master.some((r) => r.name === 'sync_row_changes')
+          ? (await db.select('SELECT COUNT(*) AS n FROM sync_row_changes', []))[0].n
+          : null;
+        return { objects: master.length, notes };
+      });
+    // A database that synced once keeps its log and triggers.
+    await inPage(local, async () => (await import('/__ui_src__/sync/changeLog.js')).ensureChangeLog(await (await import('/__ui_src__/native/database.js')).getDatabase()));
+    assert.deepEqual(await state(), { objects: 1 + 21 * 3, notes: 1 });
+    const result = await inPage(local, ({ engine }) => engine.runFullBackup(1, 'LOCAL1', 'school passphrase 1', null));
+    assert.equal(result.supabaseNag, true);
+    assert.deepEqual(await state(), { objects: 0, notes: null });
+  } finally {
+    await local.stop();
   }
 });
