@@ -28,8 +28,13 @@
 // The row sync: each row is its own EncryptedText; a push encrypts all its rows under one key
 // (each record still carries its salt and its own IV) and sends only the rows that changed since
 // this computer last pushed or pulled them (fingerprints in a local table that is never synced
-// or backed up; a restore forgets the school's, so every row is pushed once again). A pull asks
-// for the records from a day before the newest record it merged, and passes over those it holds.
+// or backed up; a restore forgets the school's, so every row is pushed once again). Which rows a
+// push reads: all of them once, then only those that triggers on the synced tables noted as
+// written since the last good push (changeLog.js; any schema change or damage to the log sends
+// the push back to reading all). A full run that finds nothing written since this session's last
+// whole backup answers that backup instead of writing and uploading the same data again
+// (lastBackup.js). A pull asks for the records from a day before the newest record it merged,
+// and passes over those it holds.
 // Limits:
 //   - deletions never travel: a row deleted here is no longer pushed, and no pull deletes rows;
 //   - two computers that edit the same row: the later push wins on both once they pull;
