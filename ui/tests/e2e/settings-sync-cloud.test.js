@@ -122,7 +122,8 @@ cloudTest('PULL FROM CLOUD asks first, keeps a safety copy, and merges the cloud
 });
 
 cloudTest('a cloud failing in the middle of a push leaves local data whole and reports the failure', async ({ page }) => {
-  addStudents(60, 100);
+  // More new rows than one batch holds (500 records).
+  addStudents(560, 100);
   const before = students();
   // The first batch of records goes through, every later one and the vault upload fail.
   cloud.failRoute({ method: 'POST', path: '/rest/v1/tessary_sync_records', times: 1, delayMs: 1 });
