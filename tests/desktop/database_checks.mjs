@@ -18,8 +18,11 @@ const page = 'tessary://localhost/index.html';
 const DB = 'sqlite:tessary.db';
 const ALL_VERSIONS = Array.from({ length: 16 }, (_, i) => i + 1);
 // The start-up repair gives up after one short wait on a locked database; a start that waited
-// on each of its statements in turn would take well over 20 s.
-const LOCKED_START_WINDOW_SECONDS = 8;
+// on each of its statements in turn would take well over 20 s. A locked start may take this much
+// longer than the slowest unlocked start of this file, so a loaded machine's slow starts do not
+// count against it.
+const LOCKED_START_EXTRA_SECONDS = 6;
+let slowestStartMs = 0;
 const driverLog = [];
 
 let driver;
@@ -67,8 +70,10 @@ async function until(what, check, seconds = 10) {
 /** One start of the program under WebDriver; the view shows nothing until the test navigates. */
 async function startProgram() {
   try {
+    const started = Date.now();
     const session = await driver.session(binary);
     await session.setScriptTimeout(15000);
+    slowestStartMs = Math.max(slowestStartMs, Date.now() - started);
     return session;
   } catch (error) {
     error.message = `the program could not be driven (is this a build with -DTESSARY_AUTOMATION=ON?): ${error.message}\n` +
@@ -160,10 +165,12 @@ test('a start on a database another program holds locked still shows the window'
     // The window is mapped before the start-up repair runs, but nothing in it (nor the WebDriver
     // connection) works until the main loop runs, which is after the repair.
     const started = Date.now();
+    const limitMs = slowestStartMs + LOCKED_START_EXTRA_SECONDS * 1000;
     session = await Promise.race([
       startProgram(),
-      sleep(LOCKED_START_WINDOW_SECONDS * 1000, null, { ref: false }).then(() =>
-        assert.fail(`the program did not come up within ${LOCKED_START_WINDOW_SECONDS} s on a locked database`)),
+      sleep(limitMs, null, { ref: false }).then(() =>
+        assert.fail(`the program did not come up within ${limitMs / 1000} s on a locked database ` +
+          `(an unlocked start took up to ${slowestStartMs / 1000} s)`)),
     ]);
     await session.navigate(page);
     await until('the page to finish loading', async () => (await session.exec('return document.readyState;')) === 'complete', 10);
