@@ -17,9 +17,14 @@
 //   register.render()                            applies search and filters to the drawn rows; never
 //                                                redraws them.
 //   register.showEdited(id) → Promise            after an edit: reads that row alone and redraws it
-//                                                in place (filter options back to ALL, as a load);
-//                                                a full load when the row moved in the list order
-//                                                or cannot be read.
+//                                                in place, or moves it to its new place in the list
+//                                                order (filter options back to ALL, as a load); a
+//                                                full load when it cannot be read.
+//   register.showAdded(id) → Promise             after an add: reads the new row alone and puts it
+//                                                in its place in the list order (filter options back
+//                                                to ALL); a full load when it cannot be read.
+//   register.showDeleted(id)                     after a delete: the row leaves the list (filter
+//                                                options back to ALL); nothing else is read.
 //   register.openModal(id?) / closeModal()       add mode (no id) or edit mode filled from the list.
 //   register.openDelete(id) / closeDelete()      the confirmation with its pending id.
 //   formFields(rows) → html, fieldGroup(field)   form rows of labelled fields (see FieldSpec).
@@ -42,8 +47,8 @@
 //   queries       { load(schoolId), one(schoolId, id) → row or null, add(schoolId, values),
 //                   edit(schoolId, id, values), remove(schoolId, id) }; every statement carries
 //                   the school id.
-//   orderColumns  the columns of the load's ORDER BY: an edit that changes none of them keeps
-//                 the row's place, so it is redrawn alone.
+//   orderColumns  the columns of the load's ORDER BY (ascending, BINARY collation): an added or
+//                 edited row is put where a load would list it, so the list is not read again.
 //
 // Failures: a failed load shows texts.loadError + the error as JSON in the container (the list
 // keeps its rows); a failed write shows "ERROR DETAILS: " + JSON and leaves the modal or the
@@ -54,6 +59,7 @@ import { drawChunkedTable } from './chunkedTable.js';
 import { showMessage } from './dialog.js';
 import { byId, html } from './dom.js';
 import { showFailure, showListNote, showLoadFailure } from './failure.js';
+import { sortedPlace } from './registerRules.js';
 import { rowActions } from './rowActions.js';
 import { modulePageFrame } from './frame.js';
 
@@ -169,6 +175,22 @@ export function attachRegister(config, ctx) {
 
   const fieldsOf = () => config.fields.flat();
 
+  /** The stored row with that id, or null when it cannot be read (or the list has no table to show it in). */
+  async function readRow(id) {
+    if (!table || !config.queries.one || !config.orderColumns || !Number.isFinite(id)) return null;
+    try {
+      return await config.queries.one(ctx.schoolId, id);
+    } catch {
+      return null;
+    }
+  }
+
+  /** After a row of the list changed: filter options rebuilt (back to ALL, as a load) and the search applied. */
+  function listChanged() {
+    config.filters.forEach((f, i) => fillSelect(filterSelects[i], f.allLabel, f.options(config.list.rows)));
+    register.render();
+  }
+
   const register = {
     async load() {
       if (!container?.isConnected) return;
@@ -198,20 +220,38 @@ export function attachRegister(config, ctx) {
 
     async showEdited(id) {
       const old = config.list.rows.find((r) => r.id === id);
-      let row = null;
-      try {
-        if (table && old && config.queries.one) row = await config.queries.one(ctx.schoolId, id);
-      } catch {
-        row = null;
-      }
+      const row = old ? await readRow(id) : null;
       if (!container?.isConnected) return;
-      const samePlace = row && (config.orderColumns ?? []).every((column) => row[column] === old[column]);
-      if (!samePlace || !table.replace(old, row)) {
+      if (!row || !table) {
         await register.load();
         return;
       }
-      config.filters.forEach((f, i) => fillSelect(filterSelects[i], f.allLabel, f.options(config.list.rows)));
-      register.render();
+      const samePlace = config.orderColumns.every((column) => row[column] === old[column]);
+      if (samePlace) {
+        table.replace(old, row);
+      } else {
+        table.remove(old);
+        table.insert(sortedPlace(config.list.rows, row, config.orderColumns), row);
+      }
+      listChanged();
+    },
+
+    async showAdded(id) {
+      const row = await readRow(id);
+      if (!container?.isConnected) return;
+      if (!row || !table) {
+        await register.load();
+        return;
+      }
+      table.insert(sortedPlace(config.list.rows, row, config.orderColumns), row);
+      listChanged();
+    },
+
+    showDeleted(id) {
+      if (!table || !container?.isConnected) return;
+      const row = config.list.rows.find((r) => r.id === id);
+      if (row) table.remove(row);
+      listChanged();
     },
 
     render() {
@@ -263,17 +303,19 @@ export function attachRegister(config, ctx) {
       await showMessage(checked.error, 'error');
       return;
     }
+    let added;
     try {
       if (editedId !== '') await config.queries.edit(ctx.schoolId, Number(editedId), checked.values);
-      else await config.queries.add(ctx.schoolId, checked.values);
+      else added = await config.queries.add(ctx.schoolId, checked.values);
     } catch (error) {
       await showFailure(writeErrorPrefix, error);
       return;
     }
     register.closeModal();
-    // An edit redraws its row alone: reading and drawing every row again costs seconds at 5,000.
+    // The written row alone is read and drawn: reading and drawing every row again costs a
+    // visible pause at 5,000.
     if (editedId !== '') await register.showEdited(Number(editedId));
-    else await register.load();
+    else await register.showAdded(added?.lastInsertId);
     ctx.changed();
     await showMessage(editedId !== '' ? texts.updated : texts.added, 'success');
   }
@@ -286,8 +328,9 @@ export function attachRegister(config, ctx) {
       await showFailure(writeErrorPrefix, error);
       return;
     }
+    const deleted = pendingDelete;
     register.closeDelete();
-    await register.load();
+    register.showDeleted(deleted);
     ctx.changed();
     await showMessage(texts.deleted, 'success');
   }

@@ -43,6 +43,70 @@ export function distinctSorted(rows, column) {
   return [...seen].sort();
 }
 
+// Where a unit of UTF-16 text stands in code point order: surrogates (the halves of characters
+// beyond U+FFFF) after every other unit, the rest keeping their order.
+const codePointRank = (unit) => (unit >= 0xe000 ? unit - 0x800 : unit >= 0xd800 ? unit + 0x2000 : unit);
+
+/**
+ * Compares two texts as SQLite's BINARY collation does: by their UTF-8 bytes, which is code point
+ * order. Plain `<` compares UTF-16 code units and so puts U+E000–U+FFFF after characters beyond
+ * U+FFFF (an emoji), where SQLite puts them before.
+ * @returns {number} negative, zero or positive
+ */
+export function compareCodePoints(a, b) {
+  const length = Math.min(a.length, b.length);
+  for (let i = 0; i < length; i += 1) {
+    const x = a.charCodeAt(i);
+    const y = b.charCodeAt(i);
+    if (x !== y) return codePointRank(x) - codePointRank(y);
+  }
+  return a.length - b.length;
+}
+
+// SQLite orders values of different kinds NULL first, then numbers, then text.
+const kindRank = (value) => (value === null || value === undefined ? 0 : typeof value === 'number' ? 1 : 2);
+
+/**
+ * Compares two rows as `ORDER BY` the columns does (each ascending, BINARY collation).
+ * @param {object} a
+ * @param {object} b
+ * @param {string[]} columns
+ * @returns {number} negative, zero or positive
+ */
+export function compareAsSql(a, b, columns) {
+  for (const column of columns) {
+    const x = a[column];
+    const y = b[column];
+    const kinds = kindRank(x) - kindRank(y);
+    if (kinds !== 0) return kinds;
+    if (kindRank(x) === 1 && x !== y) return x - y;
+    if (kindRank(x) === 2) {
+      const texts = compareCodePoints(String(x), String(y));
+      if (texts !== 0) return texts;
+    }
+  }
+  return 0;
+}
+
+/**
+ * Where a row goes in rows sorted by `ORDER BY` the columns: after every row that sorts before it
+ * or with it (a row added last comes after its equals).
+ * @param {object[]} rows in that order
+ * @param {object} row
+ * @param {string[]} columns
+ * @returns {number} an index from 0 to rows.length
+ */
+export function sortedPlace(rows, row, columns) {
+  let low = 0;
+  let high = rows.length;
+  while (low < high) {
+    const middle = (low + high) >>> 1;
+    if (compareAsSql(rows[middle], row, columns) <= 0) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
 /** The search text as matched: lower-cased and trimmed. */
 export function searchKey(text) {
   return String(text ?? '').trim().toLowerCase();

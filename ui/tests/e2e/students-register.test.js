@@ -287,3 +287,76 @@ app.test('a list that cannot be read shows the error text in its place', async (
   assert.ok((await shownRows(page, container)).length > 0);
   assert.deepEqual(pageErrors, []);
 });
+
+/** Scrolls the page through the whole list, as a user would, so every chunk is drawn; answers the shown rows. */
+async function shownAfterScrolling(page) {
+  await page.evaluate(async () => {
+    const main = document.querySelector('.dash-main');
+    for (let y = 0; y <= main.scrollHeight; y += main.clientHeight / 2) {
+      main.scrollTo(0, y);
+      await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+    }
+    main.scrollTo(0, 0);
+  });
+  return shownRows(page, container);
+}
+
+app.test('an add or a delete changes the drawn list in place: rows appear and leave where a fresh load lists them', async ({ page }) => {
+  app.db(`DELETE FROM students WHERE school_id = ${school.schoolId};`);
+  app.db(recordsSql(school.schoolId, { students: 450, teachers: 0 }));
+  // In SQLite's order a fullwidth letter comes before an emoji; in UTF-16 code units after it.
+  seed([['\u{1f600} Smile', '5', 'B', '9001']]);
+  await reopen();
+  const names = (rows) => rows.map((r) => r[0]);
+  const inLoadOrder = (where = '1') =>
+    app.db(`SELECT full_name FROM students WHERE school_id = ${school.schoolId} AND ${where} ORDER BY class, section, full_name;`).map((r) => r.full_name);
+  // A row the writes leave alone: a reload would draw it anew.
+  await page.evaluate(() => (document.querySelector('#studentListContainer tbody tr').dataset.kept = 'yes'));
+
+  await page.fill('#studentSearch', '900');
+  await page.selectOption('#classFilter', '5');
+  const cases = [
+    { fullName: '\uff21nu 9002', studentClass: '5', section: 'B' },
+    { fullName: 'Aaa First 9003', studentClass: '1', section: 'A' },
+    { fullName: 'Zed Last 9004', studentClass: '99' },
+  ];
+  for (const fields of cases) {
+    await addStudent(fields);
+    await expectSuccess(page, texts.added);
+    assert.equal(await page.inputValue('#classFilter'), '');
+    assert.equal(await page.inputValue('#studentSearch'), '900');
+    assert.deepEqual(names(await shownAfterScrolling(page)), inLoadOrder("(full_name LIKE '%900%' OR roll_number LIKE '%900%')"), fields.fullName);
+  }
+  assert.ok((await selectOptions(page, 'classFilter')).some(([value]) => value === '99'), 'a new class gets its option');
+
+  await page.fill('#studentSearch', '');
+  assert.deepEqual(names(await shownAfterScrolling(page)), inLoadOrder());
+  const gone = app.db(`SELECT id, full_name FROM students WHERE school_id = ${school.schoolId} AND full_name IN ('\uff21nu 9002', 'Aaa First 9003');`);
+  for (const { id } of gone) {
+    await page.click(`tr[data-student-id="${id}"] .delete-student-btn`);
+    await page.click('#confirmDelete');
+    await expectSuccess(page, texts.deleted);
+  }
+  assert.deepEqual(names(await shownAfterScrolling(page)), inLoadOrder());
+  assert.ok(!names(await shownRows(page, container)).some((name) => gone.some((g) => g.full_name === name)));
+  assert.equal(await page.locator('tr[data-kept="yes"]').count(), 1, 'the list was changed in place, not drawn again');
+  assert.deepEqual(pageErrors, []);
+});
+
+app.test('deleting the last student shows the empty note; adding one again shows the list', async ({ page }) => {
+  app.db(`DELETE FROM students WHERE school_id = ${school.schoolId};`);
+  seed([['Only One', '3', 'A', '1']]);
+  await reopen();
+  const [only] = studentRows();
+  await page.click(`tr[data-student-id="${only.id}"] .delete-student-btn`);
+  await page.click('#confirmDelete');
+  await expectSuccess(page, texts.deleted);
+  assert.equal(await listNote(page, container), texts.empty);
+  assert.deepEqual(await shownRows(page, container), []);
+  assert.deepEqual(await selectOptions(page, 'classFilter'), [['', 'ALL CLASSES']]);
+
+  await addStudent({ fullName: 'Next One', studentClass: '4' });
+  await expectSuccess(page, texts.added);
+  assert.deepEqual(await shownRows(page, container), [['Next One', '4', '—', '—', 'ACTIVE', 'EDITDEL']]);
+  assert.deepEqual(await selectOptions(page, 'classFilter'), [['', 'ALL CLASSES'], ['4', 'Class 4']]);
+});
