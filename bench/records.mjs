@@ -1,7 +1,8 @@
 // Students and faculty pages of a generated school, timed in headless Chromium on tessary-harness:
 // opening the page until its rows are laid out and painted, one search keystroke until the next
-// frame, and a save until its success message (statement, the row read back and redrawn). Prints
-// median, p95 and worst of several runs, with the machine's load. Run through bench/records.sh.
+// frame, and a save, an add and a delete until the success message (statement, the row read back
+// and drawn in its place). Prints median, p95 and worst of several runs, with the machine's load.
+// Run through bench/records.sh.
 import os from 'node:os';
 
 import { App } from '../ui/tests/e2e/fixture.js';
@@ -111,7 +112,25 @@ try {
     saves.push(await timedClick(page, '#studentForm button[type="submit"]', dialogShown));
     await closeMessages(page);
   }
-  summary('students: save an edit → reloaded, message', saves);
+  summary('students: save an edit → redrawn, message', saves);
+
+  const adds = [];
+  for (let i = 0; i < runs; i += 1) {
+    await page.click('#openAddStudent');
+    await page.fill('#fullName', `Bench Newcomer ${i}`);
+    await page.fill('#studentClass', '5');
+    adds.push(await timedClick(page, '#studentForm button[type="submit"]', dialogShown));
+    await closeMessages(page);
+  }
+  summary('students: add a student → listed, message', adds);
+
+  const deletes = [];
+  for (let i = 0; i < runs; i += 1) {
+    await page.click('.delete-student-btn');
+    deletes.push(await timedClick(page, '#confirmDelete', dialogShown));
+    await closeMessages(page);
+  }
+  summary('students: delete a student → gone, message', deletes);
 } finally {
   await app.stop();
 }

@@ -1,6 +1,8 @@
 // Driven by records_window.sh inside Xvfb: registers a school in the real program, fills 5,000
-// students and 300 teachers, signs in and times the Students page. Prints figures only.
+// students and 300 teachers, signs in and times the Students page: open, search, and a save, an
+// add and a delete until the success message. Prints figures (median, p95, worst) only.
 import { spawnSync } from 'node:child_process';
+import os from 'node:os';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -37,8 +39,11 @@ function timed(action, ready) {
 function summary(label, samples) {
   const sorted = [...samples].sort((a, b) => a - b);
   const f = (v) => `${v.toFixed(1)} ms`.padStart(10);
-  console.log(`${label.padEnd(46)} median ${f(sorted[Math.floor(sorted.length / 2)])}   worst ${f(sorted.at(-1))}   (n=${sorted.length})`);
+  const p95 = sorted[Math.min(sorted.length - 1, Math.ceil(0.95 * sorted.length) - 1)];
+  console.log(`${label.padEnd(46)} median ${f(sorted[Math.floor(sorted.length / 2)])}   p95 ${f(p95)}   worst ${f(sorted.at(-1))}   (n=${sorted.length})`);
 }
+
+const dialogShown = "() => !!document.querySelector('body > .tessary-modal-overlay')";
 
 try {
   await session.navigate('tessary://localhost/index.html');
@@ -63,6 +68,7 @@ try {
   await sleep(2000);
   await closeDialogs();
 
+  console.log(`records window: 5,000 students, ${runs} runs each (${os.cpus().length} cores, load ${os.loadavg().map((v) => v.toFixed(1)).join(' ')})`);
   const listReady = "() => { const r = document.querySelector('#studentListContainer .list-chunk tr'); return !!r && r.getBoundingClientRect().height > 0; }";
   const loads = [];
   for (let i = 0; i < runs; i += 1) {
@@ -84,10 +90,28 @@ try {
   for (let i = 0; i < runs; i += 1) {
     await click('.edit-student-btn');
     await type('#address', `Bench street ${i}`);
-    saves.push(await timed("() => document.querySelector('#studentForm button[type=\"submit\"]').click()", "() => !!document.querySelector('body > .tessary-modal-overlay')"));
+    saves.push(await timed("() => document.querySelector('#studentForm button[type=\"submit\"]').click()", dialogShown));
     await closeDialogs();
   }
-  summary('window: save an edit → reloaded, message', saves);
+  summary('window: save an edit → redrawn, message', saves);
+
+  const adds = [];
+  for (let i = 0; i < runs; i += 1) {
+    await click('#openAddStudent');
+    await type('#fullName', `Bench Newcomer ${i}`);
+    await type('#studentClass', '5');
+    adds.push(await timed("() => document.querySelector('#studentForm button[type=\"submit\"]').click()", dialogShown));
+    await closeDialogs();
+  }
+  summary('window: add a student → listed, message', adds);
+
+  const deletes = [];
+  for (let i = 0; i < runs; i += 1) {
+    await click('.delete-student-btn');
+    deletes.push(await timed("() => document.getElementById('confirmDelete').click()", dialogShown));
+    await closeDialogs();
+  }
+  summary('window: delete a student → gone, message', deletes);
   await session.execAsync('const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));');
   await sleep(300);
   writeFileSync(join(process.env.TESSARY_DESKTOP_OUTPUT, 'records-window.png'), await session.screenshot());
