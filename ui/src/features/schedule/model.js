@@ -50,6 +50,8 @@ export function bookingKey(day, period, teacherId) {
   return inWeek && Number.isInteger(t) && Number.isSafeInteger(packed) ? packed : `${d}|${p}|${t}`;
 }
 
+const slotBookingKey = (slot) => bookingKey(slot.day_of_week, slot.period_index, teacherNumber(slot));
+
 export function dayName(day) {
   return weekDays[day] ?? String(day);
 }
@@ -59,37 +61,82 @@ export function teacherLabel(slot) {
   return slot.teacher_name ? slot.teacher_name : `Teacher #${slot.teacher_id}`;
 }
 
+const NO_BOOKING = -1;
+const TEXT_KEY = -2;
+
 /**
- * The teaching slots of a list grouped by (day, period, teacher), in the order of each group's
- * first slot. Breaks and slots without a teacher are left out. A booking held by one slot (the
- * common case) keeps the slot itself; only a shared booking gets a list.
- * @returns {Map<number|string, object|object[]>}
+ * The teaching slots of a list grouped by (day, period, teacher), groups numbered in the order of
+ * their first slot; breaks and slots without a teacher are in no group. Kept in typed arrays
+ * rather than a Map entry per booking: a large school has tens of thousands of bookings, and
+ * hashing each one grew faster than the school.
+ * @returns {{count: number, first: Int32Array, next: Int32Array, size: Int32Array}} for each group
+ *   its first slot and size; for each slot the next slot of its group (-1 after the last)
  */
-export function bookings(slots) {
-  const groups = new Map();
-  for (const slot of slots) {
+function bookingGroups(slots) {
+  const n = slots.length;
+  // Pass 1: each slot's cell as (dense teacher number) * 25 + day * 5 + period within the week.
+  const cellOf = new Int32Array(n);
+  const teacherIndex = new Map();
+  for (let i = 0; i < n; i += 1) {
+    const slot = slots[i];
     const teacher = teacherNumber(slot);
-    if (teacher === null || Number(slot.period_index) === BREAK_PERIOD) continue;
-    const key = bookingKey(slot.day_of_week, slot.period_index, teacher);
-    const held = groups.get(key);
-    if (held === undefined) groups.set(key, slot);
-    else if (Array.isArray(held)) held.push(slot);
-    else groups.set(key, [held, slot]);
+    if (teacher === null || Number(slot.period_index) === BREAK_PERIOD) {
+      cellOf[i] = NO_BOOKING;
+      continue;
+    }
+    if (typeof slotBookingKey(slot) === 'string') {
+      cellOf[i] = TEXT_KEY;
+      continue;
+    }
+    let dense = teacherIndex.get(teacher);
+    if (dense === undefined) {
+      dense = teacherIndex.size;
+      teacherIndex.set(teacher, dense);
+    }
+    cellOf[i] = dense * 25 + Number(slot.day_of_week) * 5 + Number(slot.period_index);
   }
-  return groups;
+  // Pass 2: number the groups at their first slot and chain each group's slots in slot order.
+  const groupOfCell = new Int32Array(teacherIndex.size * 25).fill(NO_BOOKING);
+  const textKeys = new Map(); // bookings outside the week, by their text key
+  const first = new Int32Array(n);
+  const last = new Int32Array(n);
+  const size = new Int32Array(n);
+  const next = new Int32Array(n).fill(NO_BOOKING);
+  let count = 0;
+  for (let i = 0; i < n; i += 1) {
+    const cell = cellOf[i];
+    if (cell === NO_BOOKING) continue;
+    const textKey = cell === TEXT_KEY ? slotBookingKey(slots[i]) : null;
+    let group = textKey === null ? groupOfCell[cell] : (textKeys.get(textKey) ?? NO_BOOKING);
+    if (group === NO_BOOKING) {
+      group = count;
+      count += 1;
+      first[group] = i;
+      if (textKey === null) groupOfCell[cell] = group;
+      else textKeys.set(textKey, group);
+    } else {
+      next[last[group]] = i;
+    }
+    last[group] = i;
+    size[group] += 1;
+  }
+  return { count, first, next, size };
 }
 
 /**
  * One text per teacher booked into two or more slots at the same day and period:
- * "{teacher} double-booked {day} P{period}: {class keys in slot order}".
+ * "{teacher} double-booked {day} P{period}: {class keys in slot order}", in the order of each
+ * booking's first slot.
  */
 export function findConflicts(slots) {
+  const { count, first, next, size } = bookingGroups(slots);
   const texts = [];
-  for (const group of bookings(slots).values()) {
-    if (!Array.isArray(group)) continue;
-    const [first] = group;
-    const classes = group.map(slotClassKey).join(', ');
-    texts.push(`${teacherLabel(first)} double-booked ${dayName(Number(first.day_of_week))} P${Number(first.period_index) + 1}: ${classes}`);
+  for (let group = 0; group < count; group += 1) {
+    if (size[group] < 2) continue;
+    const head = slots[first[group]];
+    const classes = [];
+    for (let i = first[group]; i !== NO_BOOKING; i = next[i]) classes.push(slotClassKey(slots[i]));
+    texts.push(`${teacherLabel(head)} double-booked ${dayName(Number(head.day_of_week))} P${Number(head.period_index) + 1}: ${classes.join(', ')}`);
   }
   return texts;
 }

@@ -57,8 +57,12 @@ export function planTimetable(rows) {
   }
   const periodsPerWeek = weekDays.length * periodSlots.length;
   const busy = new Uint8Array(teacherIndex.size * periodsPerWeek);
-  const slots = [];
-  for (const { class_label, section, cands } of groupClasses(rows)) {
+  const classes = groupClasses(rows);
+  // Sized once: growing a list of tens of thousands of slots copies it again and again, each copy
+  // a large object the collector must also trace.
+  const slots = new Array(classes.length * periodsPerWeek);
+  let next = 0;
+  for (const { class_label, section, cands } of classes) {
     const n = cands.length;
     const teachers = cands.map((row) => Number(row.teacher_id));
     const busyBase = teachers.map((id) => teacherIndex.get(id) * periodsPerWeek);
@@ -66,7 +70,7 @@ export function planTimetable(rows) {
     for (let day = 0; day < weekDays.length; day += 1) {
       for (const { index, label } of periodSlots) {
         if (index === BREAK_PERIOD) {
-          slots.push(slotOf(class_label, section, day, index, label, BREAK_SUBJECT, null, null));
+          slots[next++] = slotOf(class_label, section, day, index, label, BREAK_SUBJECT, null, null);
           continue;
         }
         let chosen = -1;
@@ -82,7 +86,7 @@ export function planTimetable(rows) {
         if (chosen === -1) chosen = pointer % n; // every candidate busy: double-book, busy set unchanged
         pointer = (chosen + 1) % n;
         const row = cands[chosen];
-        slots.push(slotOf(class_label, section, day, index, label, subjectOf(row), teachers[chosen], row.teacher_name ?? null));
+        slots[next++] = slotOf(class_label, section, day, index, label, subjectOf(row), teachers[chosen], row.teacher_name ?? null);
       }
     }
   }
