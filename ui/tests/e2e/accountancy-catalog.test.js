@@ -181,6 +181,40 @@ app.test('rollovers: first year, the next, no doubled structures, cancel and a f
   assert.equal(structureCount(), countBefore);
 });
 
+app.test('a rollover copies one source per key: the previous year\'s row, else the newest', async ({ page }) => {
+  app.db(`DELETE FROM fee_structures WHERE school_id = ${schoolId}; DELETE FROM academic_years WHERE school_id = ${schoolId};
+    INSERT INTO academic_years (school_id, label, is_current) VALUES (${schoolId}, '2081/82', 1);`);
+  const fee = Object.fromEntries(app.db(`SELECT code, id FROM fee_types WHERE school_id = ${schoolId};`).map((t) => [t.code, t.id]));
+  // [fee, class, section, amount, year, active, school]: rows in id order
+  const rows = [
+    ['MONTHLY', '1', null, 100, null], ['MONTHLY', '1', null, 110, '2081/82'], ['MONTHLY', '1', null, 120, null],
+    ['MONTHLY', '2', null, 200, null], ['MONTHLY', '2', '', 210, null],
+    ['TRANSPORT', '1', 'A', 300, '2079/80'], ['TRANSPORT', '1', 'A', 310, null],
+    ['TRANSPORT', '2', 'B', 400, '2081/82'], ['TRANSPORT', '2', 'B', 410, '2081/82'],
+    ['TRANSPORT', '3', null, 500, null, 0],
+    ['MONTHLY', '3', null, 600, '2081-next'], ['MONTHLY', '3', null, 610, null],
+    ['MONTHLY', '4', null, 700, null, 1, schoolId + 1000],
+  ];
+  const text = (v) => (v === null ? 'NULL' : `'${v}'`);
+  app.db(rows.map(([code, cls, section, amount, year, active = 1, school = schoolId]) =>
+    `INSERT INTO fee_structures (school_id, fee_type_id, class_label, section, amount, academic_year, active)
+     VALUES (${school}, ${fee[code]}, '${cls}', ${text(section)}, ${amount}, ${text(year)}, ${active});`).join('\n'));
+
+  await rollOver(page);
+  await expectText(page, 'Academic year set to 2081-next. Structures copied for the new year.', 'success');
+  await closeMessages(page);
+  const copied = app.db(`SELECT fee_type_id, class_label, section, amount, active FROM fee_structures
+    WHERE school_id = ${schoolId} AND academic_year = '2081-next' AND amount <> 600 ORDER BY id;`);
+  assert.deepEqual(copied, [
+    { fee_type_id: fee.MONTHLY, class_label: '1', section: null, amount: 110, active: 1 }, // the previous year's row
+    { fee_type_id: fee.MONTHLY, class_label: '2', section: '', amount: 210, active: 1 }, // no section and "" are one key
+    { fee_type_id: fee.TRANSPORT, class_label: '1', section: 'A', amount: 310, active: 1 }, // an older year loses to the newest
+    { fee_type_id: fee.TRANSPORT, class_label: '2', section: 'B', amount: 410, active: 1 }, // two of the previous year: the newest
+  ]);
+  assert.equal(app.db(`SELECT COUNT(*) AS n FROM fee_structures WHERE school_id = ${schoolId + 1000};`)[0].n, 1, 'another school untouched');
+  app.db(`DELETE FROM fee_structures WHERE school_id IN (${schoolId}, ${schoolId + 1000}); DELETE FROM academic_years WHERE school_id = ${schoolId};`);
+});
+
 app.test('every type switched off: nothing is reseeded and the bill form has no lines', async ({ page }) => {
   await openTab(page, 'catalog');
   await page.waitForSelector('#feeTypeContainer .deactivate-ft');
