@@ -60,6 +60,50 @@ const closeMessages = (page) =>
     for (const b of [...document.querySelectorAll('body > .tessary-modal-overlay .tessary-modal-btn-ack')].reverse()) b.click();
   });
 
+/**
+ * Watches the page's bridge calls through the browser's network events. `take()` answers the calls
+ * finished since the last take ({what, ms}); `idle()` waits until no call has been under way for
+ * a quarter of a second.
+ */
+async function watchBridge(page) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Network.enable');
+  const open = new Map();
+  let finished = [];
+  let lastChange = performance.now();
+  cdp.on('Network.requestWillBeSent', (event) => {
+    if (!event.request.url.endsWith('/__tessary/invoke')) return;
+    let what = '';
+    try {
+      const { cmd, args } = JSON.parse(event.request.postData);
+      what = `${cmd} ${args?.query ?? (args?.statements ?? []).map((s) => s.query).join('; ')}`;
+    } catch {
+      what = 'unreadable request';
+    }
+    open.set(event.requestId, { what, start: event.timestamp });
+    lastChange = performance.now();
+  });
+  const end = (event) => {
+    const call = open.get(event.requestId);
+    if (!call) return;
+    open.delete(event.requestId);
+    finished.push({ what: call.what, ms: (event.timestamp - call.start) * 1000 });
+    lastChange = performance.now();
+  };
+  cdp.on('Network.loadingFinished', end);
+  cdp.on('Network.loadingFailed', end);
+  return {
+    take() {
+      const calls = finished;
+      finished = [];
+      return calls;
+    },
+    async idle() {
+      while (open.size > 0 || performance.now() - lastChange < 250) await new Promise((resolve) => setTimeout(resolve, 50));
+    },
+  };
+}
+
 // The test fixture: the harness on isolated folders, Chromium, and the update site answered locally.
 const app = new App();
 await app.start();
@@ -171,7 +215,14 @@ try {
   report('REMINDERS tab → all ~33,000 rows drawn', reminderAll);
   report('DRAFT → text filled', draftTimes);
 
-  // 7. The year rollover, with 200 and with 2,000 structures; each run starts from the same state.
+  // 7. The year rollover, with 200 and with 2,000 structures; each run starts from the same state,
+  // with the bills list of the step before drawn and the bridge idle: every write is followed by
+  // the sync marks (one write per synced table), and a press queued behind the last run's marks
+  // would time them rather than the rollover. Their cost is printed on its own line. The bridge
+  // calls are timed from the browser's network events, to split the press into its read, its
+  // unit and the rest (drawing the message).
+  await page.waitForFunction(() => document.querySelectorAll('#invoiceListContainer tbody tr').length >= 50000, null, { timeout: 120000 });
+  const bridge = await watchBridge(page);
   const baseStructures = Number(sql(dbPath, 'SELECT MAX(id) FROM fee_structures;'));
   const baseYears = Number(sql(dbPath, 'SELECT MAX(id) FROM academic_years;'));
   const resetRollover = () =>
@@ -185,16 +236,30 @@ try {
     }
     const structuresNow = Number(sql(dbPath, 'SELECT MAX(id) FROM fee_structures;'));
     const times = [];
+    const reads = [];
+    const units = [];
+    const marks = [];
     for (let i = 0; i < runs; i += 1) {
+      await bridge.idle();
       sql(dbPath, `DELETE FROM fee_structures WHERE id > ${structuresNow}; DELETE FROM academic_years WHERE id > ${baseYears};
         UPDATE academic_years SET is_current = (id = ${baseYears});`);
       await page.click('#openRolloverStub');
       await page.waitForSelector('body > .tessary-modal-overlay .tessary-modal-btn-action');
+      bridge.take();
       times.push(await timeInPage(page, () => document.querySelector('body > .tessary-modal-overlay .tessary-modal-btn-action').click(),
         () => document.querySelector('body > .tessary-modal-overlay .tessary-modal-title.success') !== null));
       await closeMessages(page);
+      await bridge.idle();
+      const calls = bridge.take();
+      const took = (pattern) => calls.filter((c) => pattern.test(c.what)).reduce((sum, c) => sum + c.ms, 0);
+      reads.push(took(/academic_years/));
+      units.push(took(/^plugin:sql\|execute_batch/));
+      marks.push(took(/cloud_sync_queue/));
     }
     report(`YEAR ROLLOVER with ${size} structures → message`, times);
+    report('  of which: the years read (bridge round trip)', reads);
+    report('  of which: the unit (bridge round trip)', units);
+    report('  after it: the sync marks (not in the figure above)', marks);
   }
   resetRollover();
 } finally {

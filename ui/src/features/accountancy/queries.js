@@ -188,19 +188,17 @@ export async function academicYears(schoolId) {
 
 // One source per (fee type, class, section): the previous year's row, else the newest. A key the
 // new year already has is not copied again, so repeated rollovers never multiply structures.
-// One grouped pass: max() over (previous year's tag, id) picks the source, and SQLite takes the
-// group's other bare columns from that very row. Per-row subqueries made this quadratic (seconds
-// at 2,000 structures); a window ranking was linear but twice as slow as the grouping.
+// One grouped pass over the school's active rows: max() over (previous year's tag, id) picks the
+// source, and SQLite takes the group's other bare columns from that very row; a group holding a
+// row of the new year is left out. Per-row subqueries made this quadratic (seconds at 2,000
+// structures), and so did a join to the new year's keys once that year had structures.
 const COPY_STRUCTURES = `INSERT INTO fee_structures (school_id, fee_type_id, class_label, section, amount, academic_year, active)
 SELECT s.school_id, s.fee_type_id, s.class_label, s.section, s.amount, ?1, 1
 FROM (SELECT u.id, u.school_id, u.fee_type_id, u.class_label, u.section, u.amount,
-             MAX(((u.academic_year IS ?3) << 53) + u.id) AS pick
-      FROM fee_structures u WHERE u.school_id = ?2 AND u.active = 1 AND u.academic_year IS NOT ?1
-      GROUP BY u.fee_type_id, u.class_label, COALESCE(u.section,'')) AS s
-LEFT JOIN (SELECT DISTINCT fee_type_id, class_label, COALESCE(section,'') AS section FROM fee_structures
-           WHERE school_id = ?2 AND active = 1 AND academic_year = ?1) AS have
-  ON have.fee_type_id = s.fee_type_id AND have.class_label = s.class_label AND have.section = COALESCE(s.section,'')
-WHERE have.fee_type_id IS NULL
+             MAX(((u.academic_year IS ?3) << 53) + u.id) AS pick, SUM(u.academic_year IS ?1) AS in_new_year
+      FROM fee_structures u WHERE u.school_id = ?2 AND u.active = 1
+      GROUP BY u.fee_type_id, u.class_label, COALESCE(u.section,'')
+      HAVING in_new_year = 0) AS s
 ORDER BY s.id`;
 
 /**
