@@ -236,13 +236,31 @@ export async function pushSyncRecords(schoolId, schoolCode, passphrase, options 
       const sealing = await createSealingKey(passphrase);
       const confirmed = fingerprintWriter(db, schoolId);
       let batch = [];
-      const send = async () => {
-        const records = await Promise.all(batch.map((row) => toRecord(row, sealing, schoolCode, deviceId, pushTime)));
+      // One batch is encrypted while the one before it is being uploaded; uploads stay one at a
+      // time and in order.
+      let waiting = null;
+      const upload = async ({ rows, sealed }) => {
+        const records = await sealed;
         await supabaseUpsertSyncRecords({ records });
-        confirmed.add(batch.map((row, i) => ({ table: row.table, rowKey: row.rowKey, row: row.print, cipher: fingerprintOf(records[i].payload_cipher) })));
-        count += batch.length;
-        batch = [];
+        confirmed.add(rows.map((row, i) => ({ table: row.table, rowKey: row.rowKey, row: row.print, cipher: fingerprintOf(records[i].payload_cipher) })));
+        count += rows.length;
         report(count, Math.max(total, count));
+      };
+      const send = async () => {
+        const rows = batch;
+        batch = [];
+        const sealed = Promise.all(rows.map((row) => toRecord(row, sealing, schoolCode, deviceId, pushTime)));
+        // A batch never uploaded (an earlier one failed) must not report its failure twice.
+        sealed.catch(() => {});
+        const previous = waiting;
+        waiting = { rows, sealed };
+        if (previous) await upload(previous);
+      };
+      const sendLast = async () => {
+        if (batch.length > 0) await send();
+        const last = waiting;
+        waiting = null;
+        if (last) await upload(last);
       };
       try {
         for (const [table, rows] of changedByTable) {
@@ -253,7 +271,7 @@ export async function pushSyncRecords(schoolId, schoolCode, passphrase, options 
             if (batch.length === syncBatchSize) await send();
           }
         }
-        if (batch.length > 0) await send();
+        await sendLast();
       } finally {
         // What the cloud confirmed is remembered even when a later batch failed.
         await confirmed.flush();
