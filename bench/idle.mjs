@@ -11,12 +11,30 @@ const seconds = Number(process.env.IDLE_SECONDS ?? 10);
 // Long enough for the page to count as untouched (app/restState.js waits 15 s after the last input).
 const settle = Number(process.env.IDLE_SETTLE ?? 18);
 const password = 'Bench-Password-1';
-const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim());
+/** Adds to `counts` the nanoseconds on a CPU of each thread of process `pid`, by "pid/thread". */
+function addThreadNanoseconds(pid, counts) {
+  let tasks = [];
+  try {
+    tasks = readdirSync(`/proc/${pid}/task`);
+  } catch {
+    return;
+  }
+  for (const task of tasks) {
+    try {
+      counts.set(`${pid}/${task}`, Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]));
+    } catch {
+      // The thread ended meanwhile.
+    }
+  }
+}
 
-/** utime + stime in clock ticks of every process below `root` (not `root` itself). */
-function descendantTicks(root) {
+/**
+ * The scheduler's nanosecond counts of every thread of every process below `root` (not `root`
+ * itself): clock ticks (10 ms) are too coarse for a page at rest, where a static page uses less
+ * than one tick in half a minute.
+ */
+function descendantThreadCounts(root) {
   const parents = new Map();
-  const ticks = new Map();
   for (const name of readdirSync('/proc')) {
     if (!/^\d+$/.test(name)) continue;
     let stat;
@@ -26,20 +44,28 @@ function descendantTicks(root) {
       continue;
     }
     // The command name may hold spaces; the fields after its closing parenthesis do not.
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    parents.set(Number(name), Number(fields[1]));
-    ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
+    parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
   }
-  let total = 0;
-  for (const [pid, own] of ticks) {
+  const counts = new Map();
+  for (const pid of parents.keys()) {
     for (let p = parents.get(pid); p !== undefined && p > 1; p = parents.get(p)) {
       if (p === root) {
-        total += own;
+        addThreadNanoseconds(pid, counts);
         break;
       }
     }
   }
-  return total;
+  return counts;
+}
+
+/**
+ * CPU seconds used between two counts: each thread's growth, a thread started meanwhile in full.
+ * A thread that ended meanwhile is missed (WebKit's worker threads come and go).
+ */
+function cpuSecondsBetween(before, after) {
+  let total = 0;
+  for (const [thread, ns] of after) total += ns - (before.get(thread) ?? 0);
+  return total / 1e9;
 }
 
 const driver = await Driver.start({ env: { ...process.env, TESSARY_AUTOMATION: '1' }, log: () => {} });
@@ -51,12 +77,12 @@ const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' })
 const figures = [];
 async function measure(label) {
   await sleep(settle * 1000);
-  const start = descendantTicks(driver.child.pid);
+  const start = descendantThreadCounts(driver.child.pid);
   await sleep(seconds * 1000);
-  const used = (descendantTicks(driver.child.pid) - start) / ticksPerSecond;
+  const used = cpuSecondsBetween(start, descendantThreadCounts(driver.child.pid));
   const per10 = (used * 10) / seconds;
   figures.push({ label, per10 });
-  console.log(`${label.padEnd(44)} ${per10.toFixed(2).padStart(6)} CPU s per 10 s  (${((per10 / 10) * 100).toFixed(1)} % of one core)`);
+  console.log(`${label.padEnd(44)} ${per10.toFixed(3).padStart(7)} CPU s per 10 s  (${((per10 / 10) * 100).toFixed(2)} % of one core)`);
 }
 
 try {
