@@ -60,7 +60,7 @@ app.test('the worked example: stored rows, message, badge, cells, day and class 
 
   // The stored rows are the plan, slot for slot, in slot order.
   const rows = app.db(`SELECT a.*, t.full_name AS teacher_name, t.subject AS teacher_subject FROM teacher_class_assignments a JOIN teachers t ON t.id = a.teacher_id WHERE a.school_id = ${school.id} ORDER BY a.id;`);
-  const plan = planTimetable(rows).map(({ teacher_name, ...slot }) => slot);
+  const plan = planTimetable(rows).toSlots().map(({ teacher_name, ...slot }) => slot);
   assert.deepEqual(storedSlots(app, school.id).map(({ id, ...slot }) => slot), plan);
   assert.equal(plan.length, 50);
   assert.ok(await marks.marked(), 'the generation schedules a sync');

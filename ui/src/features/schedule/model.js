@@ -61,20 +61,16 @@ export function teacherLabel(slot) {
   return slot.teacher_name ? slot.teacher_name : `Teacher #${slot.teacher_id}`;
 }
 
-const NO_BOOKING = -1;
+export const NO_BOOKING = -1;
 const TEXT_KEY = -2;
 
 /**
- * The teaching slots of a list grouped by (day, period, teacher), groups numbered in the order of
- * their first slot; breaks and slots without a teacher are in no group. Kept in typed arrays
- * rather than a Map entry per booking: a large school has tens of thousands of bookings, and
- * hashing each one grew faster than the school.
- * @returns {{count: number, first: Int32Array, next: Int32Array, size: Int32Array}} for each group
- *   its first slot and size; for each slot the next slot of its group (-1 after the last)
+ * The bookings of loaded slots, for the conflict check: each slot's cell as
+ * (dense teacher number) * 25 + day * 5 + period, NO_BOOKING for breaks and slots without a
+ * teacher, TEXT_KEY for a day or period outside the week (grouped by their text key instead).
  */
-function bookingGroups(slots) {
+function loadedBookings(slots) {
   const n = slots.length;
-  // Pass 1: each slot's cell as (dense teacher number) * 25 + day * 5 + period within the week.
   const cellOf = new Int32Array(n);
   const teacherIndex = new Map();
   for (let i = 0; i < n; i += 1) {
@@ -95,8 +91,27 @@ function bookingGroups(slots) {
     }
     cellOf[i] = dense * 25 + Number(slot.day_of_week) * 5 + Number(slot.period_index);
   }
-  // Pass 2: number the groups at their first slot and chain each group's slots in slot order.
-  const groupOfCell = new Int32Array(teacherIndex.size * 25).fill(NO_BOOKING);
+  return {
+    cellOf,
+    cellCount: teacherIndex.size * 25,
+    textKeyAt: (i) => slotBookingKey(slots[i]),
+    teacherLabelAt: (i) => teacherLabel(slots[i]),
+    dayAt: (i) => Number(slots[i].day_of_week),
+    periodAt: (i) => Number(slots[i].period_index),
+    classKeyAt: (i) => slotClassKey(slots[i]),
+  };
+}
+
+/**
+ * The booked slots grouped by cell, groups numbered in the order of their first slot. Kept in
+ * typed arrays rather than a Map entry per booking: a large school has tens of thousands of
+ * bookings, and hashing each one grew faster than the school.
+ * @returns {{count: number, first: Int32Array, next: Int32Array, size: Int32Array}} for each group
+ *   its first slot and size; for each slot the next slot of its group (-1 after the last)
+ */
+function bookingGroups({ cellOf, cellCount, textKeyAt }) {
+  const n = cellOf.length;
+  const groupOfCell = new Int32Array(cellCount).fill(NO_BOOKING);
   const textKeys = new Map(); // bookings outside the week, by their text key
   const first = new Int32Array(n);
   const last = new Int32Array(n);
@@ -106,7 +121,7 @@ function bookingGroups(slots) {
   for (let i = 0; i < n; i += 1) {
     const cell = cellOf[i];
     if (cell === NO_BOOKING) continue;
-    const textKey = cell === TEXT_KEY ? slotBookingKey(slots[i]) : null;
+    const textKey = cell === TEXT_KEY ? textKeyAt(i) : null;
     let group = textKey === null ? groupOfCell[cell] : (textKeys.get(textKey) ?? NO_BOOKING);
     if (group === NO_BOOKING) {
       group = count;
@@ -126,17 +141,18 @@ function bookingGroups(slots) {
 /**
  * One text per teacher booked into two or more slots at the same day and period:
  * "{teacher} double-booked {day} P{period}: {class keys in slot order}", in the order of each
- * booking's first slot.
+ * booking's first slot. Takes loaded slot objects or a planned week (which brings its own cells).
  */
 export function findConflicts(slots) {
-  const { count, first, next, size } = bookingGroups(slots);
+  const bookings = typeof slots.bookings === 'function' ? slots.bookings() : loadedBookings(slots);
+  const { count, first, next, size } = bookingGroups(bookings);
   const texts = [];
   for (let group = 0; group < count; group += 1) {
     if (size[group] < 2) continue;
-    const head = slots[first[group]];
+    const head = first[group];
     const classes = [];
-    for (let i = first[group]; i !== NO_BOOKING; i = next[i]) classes.push(slotClassKey(slots[i]));
-    texts.push(`${teacherLabel(head)} double-booked ${dayName(Number(head.day_of_week))} P${Number(head.period_index) + 1}: ${classes.join(', ')}`);
+    for (let i = head; i !== NO_BOOKING; i = next[i]) classes.push(bookings.classKeyAt(i));
+    texts.push(`${bookings.teacherLabelAt(head)} double-booked ${dayName(bookings.dayAt(head))} P${bookings.periodAt(head) + 1}: ${classes.join(', ')}`);
   }
   return texts;
 }

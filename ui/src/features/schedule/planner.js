@@ -2,7 +2,7 @@
 // same timetable, slot for slot: greedy, class by class, with a double booking where no candidate
 // teacher is free (the conflict list shows it rather than the planner avoiding it).
 import {
-  BREAK_PERIOD, BREAK_SUBJECT, classKey, findConflicts, periodSlots, weekDays,
+  BREAK_PERIOD, BREAK_SUBJECT, NO_BOOKING, classKey, findConflicts, periodSlots, weekDays,
 } from './model.js';
 
 export const NO_ASSIGNMENTS = 'Assign teachers to classes first (Principal Console).';
@@ -16,65 +16,131 @@ function subjectOf(row) {
   return 'Period';
 }
 
+const PERIODS_PER_DAY = periodSlots.length;
+const PERIODS_PER_WEEK = weekDays.length * PERIODS_PER_DAY;
+
 /**
- * The classes in the order of their first row, each with its candidate rows in row order. A class
- * keeps the first row's label and section ("" becomes null; blanks stay as typed).
+ * The classes in the order of their first row, each with its candidate rows in row order and each
+ * candidate's teacher as a dense number times 25 (its place in the busy flags). A class keeps the
+ * first row's label and section ("" becomes null; blanks stay as typed). Reads each row once: at
+ * school size the rows no longer fit the processor's caches, and every further pass over them
+ * costs more than the planning itself.
  */
 function groupClasses(rows) {
   const byKey = new Map();
+  const teacherIndex = new Map();
+  let cls = null;
   for (const row of rows) {
-    const key = classKey(row.class_label, row.section);
-    let cls = byKey.get(key);
-    if (!cls) {
-      const section = row.section === null || row.section === undefined || row.section === '' ? null : row.section;
-      cls = { class_label: row.class_label, section, cands: [] };
-      byKey.set(key, cls);
+    const id = Number(row.teacher_id);
+    let dense = teacherIndex.get(id);
+    if (dense === undefined) {
+      dense = teacherIndex.size;
+      teacherIndex.set(id, dense);
+    }
+    // Assignments usually come class by class: the same label and section as the row before is
+    // the same class, without building and hashing its key again.
+    if (!cls || row.class_label !== cls.lastLabel || row.section !== cls.lastSection) {
+      const key = classKey(row.class_label, row.section);
+      cls = byKey.get(key);
+      if (!cls) {
+        const section = row.section === null || row.section === undefined || row.section === '' ? null : row.section;
+        cls = { class_label: row.class_label, section, key, cands: [], busyBase: [], lastLabel: null, lastSection: null };
+        byKey.set(key, cls);
+      }
+      cls.lastLabel = row.class_label;
+      cls.lastSection = row.section;
     }
     cls.cands.push(row);
+    cls.busyBase.push(dense * PERIODS_PER_WEEK);
   }
-  return [...byKey.values()];
+  return { classes: [...byKey.values()], teacherCount: teacherIndex.size };
 }
 
-/** One generated slot; always the same shape, so the engine keeps one hidden class for all of them. */
-function slotOf(class_label, section, day_of_week, period_index, period_label, subject, teacher_id, teacher_name) {
-  return { class_label, section, day_of_week, period_index, period_label, subject, teacher_id, teacher_name };
+/**
+ * A planned week, kept as columns rather than one object per slot: a large school has tens of
+ * thousands of slots, and creating them as long-lived objects cost more than twice as much for
+ * twice the school. Slot i is class floor(i / 25) at day and period i % 25, in class, day and
+ * period order; an object is made only for a slot that is asked for.
+ */
+export class PlannedWeek {
+  constructor(classes, chosen, cellOf, teacherCount) {
+    this.classes = classes;
+    /** Per slot: the class's chosen candidate row, or -1 for the break. */
+    this.chosen = chosen;
+    /** Per slot: (dense teacher number) * 25 + day * 5 + period, or NO_BOOKING for the break. */
+    this.cellOf = cellOf;
+    this.teacherCount = teacherCount;
+  }
+
+  get length() {
+    return this.chosen.length;
+  }
+
+  /** Slot i as the page and the database take it (no id). */
+  slotAt(i) {
+    const { class_label, section, cands } = this.classes[Math.floor(i / PERIODS_PER_WEEK)];
+    const inWeek = i % PERIODS_PER_WEEK;
+    const day_of_week = Math.floor(inWeek / PERIODS_PER_DAY);
+    const { index: period_index, label: period_label } = periodSlots[inWeek % PERIODS_PER_DAY];
+    const chosen = this.chosen[i];
+    if (chosen === NO_BOOKING) {
+      return { class_label, section, day_of_week, period_index, period_label, subject: BREAK_SUBJECT, teacher_id: null, teacher_name: null };
+    }
+    const row = cands[chosen];
+    return { class_label, section, day_of_week, period_index, period_label, subject: subjectOf(row), teacher_id: Number(row.teacher_id), teacher_name: row.teacher_name ?? null };
+  }
+
+  /** Every slot as an object, in class, day and period order. */
+  toSlots() {
+    return Array.from({ length: this.length }, (_, i) => this.slotAt(i));
+  }
+
+  /** The week's bookings for the conflict check, read from the columns. */
+  bookings() {
+    const teacherRowAt = (i) => this.classes[Math.floor(i / PERIODS_PER_WEEK)].cands[this.chosen[i]];
+    return {
+      cellOf: this.cellOf,
+      cellCount: this.teacherCount * PERIODS_PER_WEEK,
+      textKeyAt: () => null, // every booking of a planned week lies inside the week
+      teacherLabelAt: (i) => {
+        const row = teacherRowAt(i);
+        return row.teacher_name ? row.teacher_name : `Teacher #${Number(row.teacher_id)}`;
+      },
+      dayAt: (i) => Math.floor((i % PERIODS_PER_WEEK) / PERIODS_PER_DAY),
+      periodAt: (i) => i % PERIODS_PER_DAY,
+      classKeyAt: (i) => this.classes[Math.floor(i / PERIODS_PER_WEEK)].key,
+    };
+  }
 }
 
 /**
  * Plans a week for every class from the assignment rows (each joined with teacher_name and
  * teacher_subject), which must come in ascending assignment id.
  * Throws an Error with the "assign teachers first" text when there are no rows.
- * @returns {object[]} 25 slots per class, in class, day and period order; no slot has an id
+ * @returns {PlannedWeek} 25 slots per class, in class, day and period order; no slot has an id
  */
 export function planTimetable(rows) {
   if (!rows.length) throw new Error(NO_ASSIGNMENTS);
+  const { classes, teacherCount } = groupClasses(rows);
   // The busy set as a flag per (teacher, day, period): teachers numbered densely in order of
   // appearance, so a probe is an array read rather than a hashed look-up.
-  const teacherIndex = new Map();
-  for (const row of rows) {
-    const id = Number(row.teacher_id);
-    if (!teacherIndex.has(id)) teacherIndex.set(id, teacherIndex.size);
-  }
-  const periodsPerWeek = weekDays.length * periodSlots.length;
-  const busy = new Uint8Array(teacherIndex.size * periodsPerWeek);
-  const classes = groupClasses(rows);
-  // Sized once: growing a list of tens of thousands of slots copies it again and again, each copy
-  // a large object the collector must also trace.
-  const slots = new Array(classes.length * periodsPerWeek);
+  const busy = new Uint8Array(teacherCount * PERIODS_PER_WEEK);
+  const chosenOf = new Int32Array(classes.length * PERIODS_PER_WEEK);
+  const cellOf = new Int32Array(classes.length * PERIODS_PER_WEEK);
   let next = 0;
-  for (const { class_label, section, cands } of classes) {
-    const n = cands.length;
-    const teachers = cands.map((row) => Number(row.teacher_id));
-    const busyBase = teachers.map((id) => teacherIndex.get(id) * periodsPerWeek);
+  for (const { busyBase } of classes) {
+    const n = busyBase.length;
     let pointer = 0; // carried from day to day: the rotation goes on across the week
     for (let day = 0; day < weekDays.length; day += 1) {
-      for (const { index, label } of periodSlots) {
+      for (const { index } of periodSlots) {
         if (index === BREAK_PERIOD) {
-          slots[next++] = slotOf(class_label, section, day, index, label, BREAK_SUBJECT, null, null);
+          chosenOf[next] = NO_BOOKING;
+          cellOf[next] = NO_BOOKING;
+          next += 1;
           continue;
         }
         let chosen = -1;
-        const when = day * periodSlots.length + index;
+        const when = day * PERIODS_PER_DAY + index;
         for (let t = 0; t < n; t += 1) {
           const i = (pointer + t) % n;
           if (!busy[busyBase[i] + when]) {
@@ -85,15 +151,16 @@ export function planTimetable(rows) {
         }
         if (chosen === -1) chosen = pointer % n; // every candidate busy: double-book, busy set unchanged
         pointer = (chosen + 1) % n;
-        const row = cands[chosen];
-        slots[next++] = slotOf(class_label, section, day, index, label, subjectOf(row), teachers[chosen], row.teacher_name ?? null);
+        chosenOf[next] = chosen;
+        cellOf[next] = busyBase[chosen] + when;
+        next += 1;
       }
     }
   }
-  return slots;
+  return new PlannedWeek(classes, chosenOf, cellOf, teacherCount);
 }
 
-/** The generator result for assignment rows: the planned slots and their conflict texts. */
+/** The generator result for assignment rows: the planned week and its conflict texts. */
 export function planWithConflicts(rows) {
   const slots = planTimetable(rows);
   return { slots, conflicts: findConflicts(slots) };

@@ -28,7 +28,7 @@ function insertValues(schoolId, slot) {
  * The school's timetable as the generator plans it from the assignments; writes nothing.
  * Rejects with the "assign teachers first" error when no assignment has a teacher row, and with
  * the database's text when the query fails.
- * @returns {Promise<{slots: object[], conflicts: string[]}>}
+ * @returns {Promise<{slots: PlannedWeek, conflicts: string[]}>}
  */
 export async function generateTimetable(schoolId) {
   const db = await getDatabase();
@@ -36,14 +36,15 @@ export async function generateTimetable(schoolId) {
 }
 
 /**
- * Replaces the school's timetable with the slots, as one unit: the delete and every insert take
- * effect together or, on any failure, not at all (the old timetable then stays whole).
+ * Replaces the school's timetable with a planned week, as one unit: the delete and every insert
+ * take effect together or, on any failure, not at all (the old timetable then stays whole).
  */
-export function replaceTimetable(schoolId, slots) {
-  return executeUnit([
-    { query: DELETE_ALL, values: [schoolId] },
-    ...slots.map((slot) => ({ query: INSERT_SLOT, values: insertValues(schoolId, slot) })),
-  ]);
+export function replaceTimetable(schoolId, week) {
+  const statements = [{ query: DELETE_ALL, values: [schoolId] }];
+  for (let i = 0; i < week.length; i += 1) {
+    statements.push({ query: INSERT_SLOT, values: insertValues(schoolId, week.slotAt(i)) });
+  }
+  return executeUnit(statements);
 }
 
 /** Deletes every slot of the school. Rejects with the database's text. */

@@ -113,10 +113,13 @@ test('planTimetable and findConflicts match the reference on generated schools',
   ];
   for (const [seed, classes, assignments, teachers] of schools) {
     const rows = generatedRows(seed, classes, assignments, teachers);
-    const slots = planTimetable(rows);
+    const week = planTimetable(rows);
     const expected = referencePlan(rows);
+    const slots = week.toSlots();
     assert.deepEqual(slots, expected, `plan, seed ${seed}`);
-    assert.deepEqual(findConflicts(slots), referenceConflicts(expected), `conflicts, seed ${seed}`);
+    // The week's own columns and its slots as loaded objects must give the same conflicts.
+    assert.deepEqual(findConflicts(week), referenceConflicts(expected), `conflicts of the week, seed ${seed}`);
+    assert.deepEqual(findConflicts(slots), referenceConflicts(expected), `conflicts of the slots, seed ${seed}`);
   }
 });
 

@@ -32,7 +32,8 @@ test('the worked example: two classes sharing teacher 1, slot by slot', () => {
     row('5', 'A', 2, { subject: 'English', teacher_name: 'Ben Joy', teacher_subject: 'English' }),
     row('6', null, 1, { subject: '', teacher_name: 'Asha Rao', teacher_subject: 'Maths' }),
   ];
-  const { slots, conflicts } = planWithConflicts(rows);
+  const { slots: week, conflicts } = planWithConflicts(rows);
+  const slots = week.toSlots();
   assert.equal(slots.length, 50);
 
   const day = (d) => [
@@ -104,7 +105,7 @@ test('rotation, carried pointer and fallback give the teachers of each class and
     },
   ];
   for (const { name, rows, grid } of cases) {
-    const actual = teacherGrid(planTimetable(rows));
+    const actual = teacherGrid(planTimetable(rows).toSlots());
     for (const [line, teachers] of Object.entries(grid)) assert.equal(actual[line], teachers, `${name}: ${line}`);
   }
 });
@@ -120,12 +121,12 @@ test('conflicts come only from the fallback, one per double booking', () => {
 
 test('the same teacher twice in a class is two candidates, one per subject', () => {
   const rows = [row('9', null, 1, { subject: 'Maths' }), row('9', null, 1, { subject: 'Physics' }), row('9', null, 2, { subject: 'Art' })];
-  const subjects = planTimetable(rows).slice(0, 10).map((s) => s.subject);
+  const subjects = planTimetable(rows).toSlots().slice(0, 10).map((s) => s.subject);
   assert.deepEqual(subjects, ['Maths', 'Physics', 'Art', 'Break', 'Maths', 'Physics', 'Art', 'Maths', 'Break', 'Physics']);
 });
 
 test('the break: subject "Break", no teacher, never a conflict, never a candidate used', () => {
-  const slots = planTimetable([row('1', null, 1), row('1', null, 2), row('1', null, 3)]);
+  const slots = planTimetable([row('1', null, 1), row('1', null, 2), row('1', null, 3)]).toSlots();
   const breaks = slots.filter((s) => s.period_index === 3);
   assert.equal(breaks.length, 5);
   for (const slot of breaks) {
@@ -146,7 +147,7 @@ test('subject falls back from the assignment to the teacher to "Period"', () => 
     [{ subject: '<b>"Art" & craft</b>', teacher_subject: null }, '<b>"Art" & craft</b>'],
   ];
   for (const [fields, subject] of cases) {
-    const [first] = planTimetable([row('1', null, 1, fields)]);
+    const [first] = planTimetable([row('1', null, 1, fields)]).toSlots();
     assert.equal(first.subject, subject, JSON.stringify(fields));
   }
 });
@@ -160,7 +161,7 @@ test('class keys trim the section only; the first row gives the stored label and
     { name: 'classes keep the order of their first row', rows: [row('9', null, 1), row('10', 'B', 2), row('9', null, 3)], classes: [['9', null, '9'], ['10', 'B', '10-B']] },
   ];
   for (const { name, rows, classes } of cases) {
-    const slots = planTimetable(rows);
+    const slots = planTimetable(rows).toSlots();
     assert.equal(slots.length, 25 * classes.length, name);
     const seen = [];
     for (const s of slots) {
@@ -171,12 +172,13 @@ test('class keys trim the section only; the first row gives the stored label and
     assert.deepEqual([...new Set(slots.map((s) => classKey(s.class_label, s.section)))], classes.map((c) => c[2]), name);
   }
   // One section-trimmed class is one candidate list: the two teachers alternate.
-  assert.deepEqual(planTimetable([row('8', ' A', 1), row('8', 'A ', 2)]).slice(0, 5).map((s) => s.teacher_id), [1, 2, 1, null, 2]);
+  assert.deepEqual(planTimetable([row('8', ' A', 1), row('8', 'A ', 2)]).toSlots().slice(0, 5).map((s) => s.teacher_id), [1, 2, 1, null, 2]);
 });
 
 test('one class with one assignment: 25 slots, one teacher throughout, no conflicts', () => {
-  const { slots, conflicts } = planWithConflicts([row('3', null, 4, { subject: 'Art' })]);
-  assert.equal(slots.length, 25);
+  const { slots: week, conflicts } = planWithConflicts([row('3', null, 4, { subject: 'Art' })]);
+  const slots = week.toSlots();
+  assert.equal(week.length, 25);
   assert.deepEqual([...new Set(slots.filter((s) => s.period_index !== 3).map((s) => s.teacher_id))], [4]);
   assert.deepEqual(conflicts, []);
   assert.deepEqual(generationMessage(25, conflicts), { kind: 'success', text: 'Timetable generated (25 slots).\n\nNo teacher conflicts.' });
