@@ -218,9 +218,11 @@ try {
   // 7. The year rollover, with 200 and with 2,000 structures; each run starts from the same state,
   // with the bills list of the step before drawn and the bridge idle: every write is followed by
   // the sync marks (one write per synced table), and a press queued behind the last run's marks
-  // would time them rather than the rollover. Their cost is printed on its own line. The bridge
-  // calls are timed from the browser's network events, to split the press into its read, its
-  // unit and the rest (drawing the message).
+  // would time them rather than the rollover. Their cost is printed on its own line. ROLLOVER is
+  // pressed once the question is on screen (the second animation frame after it was added): a
+  // person cannot press it sooner, and a press while the compositor still draws the question
+  // would time that drawing. The bridge calls are timed from the browser's network events, to
+  // split the press into its read, its unit and the rest (drawing the message).
   await page.waitForFunction(() => document.querySelectorAll('#invoiceListContainer tbody tr').length >= 50000, null, { timeout: 120000 });
   const bridge = await watchBridge(page);
   const baseStructures = Number(sql(dbPath, 'SELECT MAX(id) FROM fee_structures;'));
@@ -245,6 +247,7 @@ try {
         UPDATE academic_years SET is_current = (id = ${baseYears});`);
       await page.click('#openRolloverStub');
       await page.waitForSelector('body > .tessary-modal-overlay .tessary-modal-btn-action');
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
       bridge.take();
       times.push(await timeInPage(page, () => document.querySelector('body > .tessary-modal-overlay .tessary-modal-btn-action').click(),
         () => document.querySelector('body > .tessary-modal-overlay .tessary-modal-title.success') !== null));

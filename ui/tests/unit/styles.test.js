@@ -206,10 +206,17 @@ test('reduced motion stops the animations, forced and after every other animatio
 test('the lighter effects come after the panel rules they soften', () => {
   const last = (selector, property) =>
     sheet.rules.findLast((r) => r.media === null && r.selectors.includes(selector) && r.decls.has(property));
-  assert.equal(last('.dash-sidebar', 'backdrop-filter').decls.get('backdrop-filter').value, 'blur(6px)');
   assert.equal(last('.mod-card', 'backdrop-filter').decls.get('backdrop-filter').value, 'blur(6px)');
   assert.equal(last('.dash-shell .scanline', 'opacity').decls.get('opacity').value, '.35');
   assert.equal(last('.dash-shell > *', 'animation-duration').decls.get('animation-duration').value, '18s');
+});
+
+test('lists and the sidebar paint their glass over the page colour instead of blurring what is behind', () => {
+  for (const selector of ['.student-table-wrap', '.dash-sidebar']) {
+    const blurs = sheet.rules.filter((r) => r.selectors.includes(selector) && r.decls.has('backdrop-filter'));
+    assert.deepEqual(blurs.map((r) => r.file), [], selector);
+    assert.match(valueOf(selector, 'background').value, /, var\(--background\)$/, selector);
+  }
 });
 
 test('nothing is fetched from outside the program', () => {
