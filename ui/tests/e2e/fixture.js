@@ -7,11 +7,13 @@
 
 import { after, before, test } from 'node:test';
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+
+import { PageLog } from './page-log.js';
 
 
 /** The update-site module as the build writes it, for pages that import sources directly. */
@@ -133,10 +135,11 @@ export function launchBrowser() {
   return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
 }
 
-function screenshotPath(name) {
+/** Where a failing test's file of the given extension goes: test-output/e2e/<test name>.<ext>. */
+function outputPath(name, extension) {
   const dir = join(process.env.TESSARY_TEST_OUTPUT || join(repoRoot, 'test-output'), 'e2e');
   mkdirSync(dir, { recursive: true });
-  return join(dir, `${name.replace(/[^A-Za-z0-9._-]+/g, '_').slice(0, 120)}.png`);
+  return join(dir, `${name.replace(/[^A-Za-z0-9._-]+/g, '_').slice(0, 120)}.${extension}`);
 }
 
 /** The default manifest of the update site stand-in: the running version, so no update is due. */
@@ -173,10 +176,21 @@ export class App {
     this.harness = await startHarness(this.home);
     this.baseUrl = this.harness.baseUrl;
     this.browser = await launchBrowser();
-    this.context = await this.browser.newContext({ viewport: { width: 1280, height: 800 } });
-    await this.installRoutes(this.context);
+    this.pageLog = new PageLog(this.harness.origin);
+    this.context = await this.newContext();
     this.page = await this.context.newPage();
     if (this.options.open !== false) await this.open();
+  }
+
+  /**
+   * A browser context of the app's browser (a separate sign-in, say) with the routes of
+   * `installRoutes`, whose pages report to the page log.
+   */
+  async newContext() {
+    const context = await this.browser.newContext({ viewport: { width: 1280, height: 800 } });
+    this.pageLog.watch(context);
+    await this.installRoutes(context);
+    return context;
   }
 
   /**
@@ -284,18 +298,44 @@ export class App {
   }
 
   async screenshot(name) {
-    const path = screenshotPath(name);
+    const path = outputPath(name, 'png');
     await this.page?.screenshot({ path, fullPage: true });
     return path;
   }
 
-  /** A node:test test that saves a screenshot of the page when it fails. */
+  /**
+   * Shows why a test may have failed: the page log (from the file's start; the test's own part
+   * follows a marker line) and the end of the harness's error output, as the test's diagnostics
+   * and in test-output/e2e/<test name>.log.
+   */
+  reportFailure(t, name, mark) {
+    const lines = [
+      `page log (console errors and warnings, page errors, dialogs, failed requests, harness answers of 400 and more):`,
+      ...(this.pageLog?.lines(mark, `--- the test "${name}" began here`) ?? ['(no page was started)']),
+    ];
+    const harnessErrors = this.harness?.stderr().trimEnd();
+    if (harnessErrors) lines.push('harness error output (its end):', ...harnessErrors.split('\n').slice(-40));
+    // One diagnostic a line: the reporter would show a line break inside one as an escape.
+    for (const line of lines.flatMap((text) => text.split('\n'))) t.diagnostic(line);
+    try {
+      writeFileSync(outputPath(name, 'log'), `${lines.join('\n')}\n`);
+    } catch {
+      // The diagnostics above carry the same lines.
+    }
+  }
+
+  /**
+   * A node:test test that, when it fails, saves a screenshot of the page and reports what the
+   * page logged (see `reportFailure`). A passing test prints nothing.
+   */
   test(name, fn) {
     return test(name, async (t) => {
+      const mark = this.pageLog?.mark() ?? 0;
       try {
         await fn(this, t);
       } catch (error) {
         await this.screenshot(name).catch(() => {});
+        this.reportFailure(t, name, mark);
         throw error;
       }
     });

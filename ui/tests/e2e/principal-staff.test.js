@@ -34,8 +34,7 @@ async function saveStaff(page) {
 
 /** Signs in on the STAFF tab in a fresh browser context; answers its page (dashboard or refusal). */
 async function staffPage(username, password) {
-  const context = await app.browser.newContext({ viewport: { width: 1280, height: 800 } });
-  await app.installRoutes(context);
+  const context = await app.newContext();
   const page = await context.newPage();
   await page.goto(app.baseUrl, { waitUntil: 'load' });
   await waitForPage(page, 'login');
