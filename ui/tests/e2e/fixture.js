@@ -15,7 +15,6 @@ import { chromium } from 'playwright-core';
 
 import { PageLog } from './page-log.js';
 
-
 /** The update-site module as the build writes it, for pages that import sources directly. */
 function buildUpdateSiteModule(site) {
   return [

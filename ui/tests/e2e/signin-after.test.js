@@ -5,7 +5,7 @@ import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { useApp } from './fixture.js';
-import { openDialogs, registerSchool, signIn, signOut, texts, waitForPage, watchPrompts } from './signin-support.js';
+import { openDialogs, registerSchool, signInToDashboard, signOut, texts, waitForPage, watchPrompts } from './signin-support.js';
 
 const app = useApp();
 let credentials;
@@ -16,7 +16,7 @@ const backupFiles = () => (existsSync(backupsDir()) ? readdirSync(backupsDir()).
 /** Signs in answering the passphrase prompt with `answer` (null: cancel); waits for the prompt. */
 async function signInAnswering(page, answer) {
   const prompts = watchPrompts(page, answer);
-  await signIn(page, credentials);
+  await signInToDashboard(page, credentials);
   for (let i = 0; i < 100 && prompts.seen.length === 0; i += 1) await page.waitForTimeout(100);
   // Whatever the answer started has had time to end.
   await page.waitForTimeout(1500);
@@ -74,7 +74,7 @@ app.test('a passphrase that does not open the newest backup is used only once co
 
   const mistyped = 'quartz-lantren-77';
   const prompts = watchPrompts(page, mistyped);
-  await signIn(page, credentials);
+  await signInToDashboard(page, credentials);
   const warning = async () => {
     for (let i = 0; i < 100; i += 1) {
       const [dialog] = await openDialogs(page);
@@ -112,7 +112,7 @@ app.test('signing out while the update check still runs: nothing of the sign-in 
   const filesBefore = backupFiles().length;
   const syncBefore = app.db('SELECT * FROM cloud_backup_meta;');
 
-  await signIn(page, credentials);
+  await signInToDashboard(page, credentials);
   for (let i = 0; i < 100 && held.length === 0; i += 1) await page.waitForTimeout(100);
   assert.equal(held.length, 1, 'the sign-in started its update check');
   await signOut(page);

@@ -13,7 +13,7 @@ import {
   expectMessage,
   openDialogs,
   registerSchool,
-  signIn,
+  signInToDashboard,
   signOut,
   texts,
   waitForPage,
@@ -59,7 +59,7 @@ app.test('the sign-in run pulls the school\'s rows first, then pushes them and t
   credentials = { code: await registerSchool(page, { username: 'cloudadmin' }), username: 'cloudadmin' };
   assert.deepEqual(restCalls(), [], 'registration sends nothing to the cloud');
   const prompts = watchPrompts(page);
-  await signIn(page, credentials);
+  await signInToDashboard(page, credentials);
   await until('the push', () => restCalls().includes('POST /rest/v1/tessary_sync_records'));
   await until('the vault upload', () => restCalls().includes('POST /rest/v1/tessary_data_vault'));
   prompts.stop();
@@ -85,7 +85,7 @@ app.test('a third failed run in a row shows the repeated-failure alert; the user
     cloud.failRoute({ method: 'POST', path, status: 503, body: 'down' });
   }
   try {
-    await signIn(page, credentials);
+    await signInToDashboard(page, credentials);
     await expectMessage(page, texts.syncAlert, 'error');
     assert.equal(await page.locator('.dash-grid').count(), 1);
   } finally {

@@ -112,10 +112,61 @@ export async function submitSignIn(page, { mode = 'admin', code, username, passw
   await page.click('#loginForm button[type="submit"]');
 }
 
-/** Signs in and waits for the dashboard. */
-export async function signIn(page, credentials) {
+/**
+ * Signs in and waits for the dashboard, leaving the passphrase prompt that may follow to the
+ * caller's dialog handlers (or to the fixture, which cancels it).
+ */
+export async function signInToDashboard(page, credentials) {
   await submitSignIn(page, credentials);
   await waitForPage(page, 'dashboard');
+}
+
+/**
+ * Cancels the next sync passphrase prompt on the page (and any other native dialog before it).
+ * `done` settles once that prompt is cancelled, or rejects after a minute without one; `stop`
+ * stops watching.
+ */
+function cancelPassphrasePrompt(page) {
+  let onDialog;
+  let timer;
+  const stop = () => {
+    clearTimeout(timer);
+    page.off('dialog', onDialog);
+  };
+  const done = new Promise((resolve, reject) => {
+    onDialog = async (dialog) => {
+      const isPassphrasePrompt = dialog.type() === 'prompt' && dialog.message() === texts.passphrasePrompt;
+      await dialog.dismiss().catch(() => {});
+      if (!isPassphrasePrompt) return;
+      stop();
+      resolve();
+    };
+    page.on('dialog', onDialog);
+    timer = setTimeout(() => {
+      stop();
+      reject(new Error('no sync passphrase prompt followed the sign-in within a minute'));
+    }, 60000);
+  });
+  return { done, stop };
+}
+
+/**
+ * Signs in, waits for the dashboard and then for the sync passphrase prompt that the sign-in's
+ * sync raises on a computer with no sync key at hand (the tests' setting), and cancels it. That
+ * prompt comes a moment after the dashboard, and a click sent while it is open never reaches the
+ * page (the browser drops input under a dialog, yet Playwright counts the click as done): a test
+ * that clicked on at once lost that click now and then. Where no prompt comes (a configured key,
+ * a sign-out first) or the test answers it, use `signInToDashboard`.
+ */
+export async function signIn(page, credentials) {
+  const prompt = cancelPassphrasePrompt(page);
+  try {
+    await signInToDashboard(page, credentials);
+  } catch (error) {
+    prompt.stop();
+    throw error;
+  }
+  await prompt.done;
 }
 
 /** Presses LOGOUT and waits for the sign-in page. */
