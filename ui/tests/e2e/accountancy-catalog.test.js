@@ -181,6 +181,54 @@ app.test('rollovers: first year, the next, no doubled structures, cancel and a f
   assert.equal(structureCount(), countBefore);
 });
 
+app.test('the years are read while the question is open: a failed read writes nothing, a change meanwhile is followed', async ({ page }) => {
+  const lastStructure = app.db('SELECT MAX(id) AS id FROM fee_structures;')[0].id;
+  const setYears = (rows) =>
+    app.db(`DELETE FROM academic_years WHERE school_id = ${schoolId};` +
+      rows.map(([label, current]) => `INSERT INTO academic_years (school_id, label, is_current) VALUES (${schoolId}, '${label}', ${current});`).join(''));
+  const isYearsRead = (request) => /FROM academic_years WHERE school_id=\? ORDER BY id DESC/.test(request.postData() ?? '');
+
+  setYears([['2081/82', 1]]);
+  const refuseRead = async (route) => {
+    if (!isYearsRead(route.request())) return route.fallback();
+    return route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ ok: false, error: 'disk I/O error' }) });
+  };
+  await page.route('**/__tessary/invoke', refuseRead);
+  try {
+    await rollOver(page);
+    await expectText(page, 'Rollover stub error: disk I/O error', 'error');
+  } finally {
+    await page.unroute('**/__tessary/invoke', refuseRead);
+  }
+  assert.deepEqual(years(), [{ label: '2081/82', is_current: 1, rolled_from: null }]);
+  assert.equal(structureCount(`id > ${lastStructure}`), 0);
+
+  // Another window rolls over (or makes the first year) after the read and before ROLLOVER: the
+  // rollover follows the years as they are then, never the ones read.
+  // Cases: [years when the question opens, what the other window writes, years afterwards].
+  const cases = [
+    [
+      [['2081/82', 1]],
+      `UPDATE academic_years SET is_current = 0 WHERE school_id = ${schoolId};
+       INSERT INTO academic_years (school_id, label, is_current, rolled_from) VALUES (${schoolId}, '2081-next', 1, '2081/82');`,
+      [['2081/82', 0, null], ['2081-next', 0, '2081/82'], ['2081-next-next', 1, '2081-next']],
+    ],
+    [[], `INSERT INTO academic_years (school_id, label, is_current) VALUES (${schoolId}, '2090/91', 1);`, [['2090/91', 0, null], ['2090-next', 1, '2090/91']]],
+  ];
+  for (const [start, meanwhile, expected] of cases) {
+    setYears(start);
+    const read = page.waitForResponse((response) => isYearsRead(response.request()));
+    await page.click('#openRolloverStub');
+    await waitForDialogs(page);
+    await (await read).finished();
+    app.db(meanwhile);
+    await page.click('body > .tessary-modal-overlay .tessary-modal-btn-action');
+    await expectText(page, `Academic year set to ${expected.at(-1)[0]}. Structures copied for the new year.`, 'success');
+    assert.deepEqual(years(), expected.map(([label, is_current, rolled_from]) => ({ label, is_current, rolled_from })));
+  }
+  app.db(`DELETE FROM fee_structures WHERE id > ${lastStructure}; DELETE FROM academic_years WHERE school_id = ${schoolId};`);
+});
+
 app.test('a rollover copies one source per key: the previous year\'s row, else the newest', async ({ page }) => {
   app.db(`DELETE FROM fee_structures WHERE school_id = ${schoolId}; DELETE FROM academic_years WHERE school_id = ${schoolId};
     INSERT INTO academic_years (school_id, label, is_current) VALUES (${schoolId}, '2081/82', 1);`);

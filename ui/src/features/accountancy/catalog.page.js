@@ -156,15 +156,34 @@ export function wireCatalog(ctx, state, { onFeeTypes }) {
     showMessage('Fee structure saved.', 'success');
   }
 
+  /**
+   * Rolls over from the school's years as read; when they changed since (another window rolled
+   * over), reads them once more and rolls over from those. Answers the new label. A failed read
+   * rejects before anything is written: guessing "no years" would demote the real current year.
+   */
+  async function rollOverFrom(yearsRead) {
+    const labels = rolloverLabels(await yearsRead, new Date());
+    try {
+      await q.rollOver(schoolId, labels);
+      return labels.label;
+    } catch (error) {
+      if (errorText(error) !== q.YEARS_CHANGED) throw error;
+    }
+    const fresh = rolloverLabels(await q.academicYears(schoolId), new Date());
+    await q.rollOver(schoolId, fresh);
+    return fresh.label;
+  }
+
   async function rolloverAcademicYear() {
     if (rollingOver) return;
     rollingOver = true;
     try {
+      // The years are read while the question is open, so ROLLOVER waits for the unit alone.
+      const yearsRead = q.academicYears(schoolId);
+      yearsRead.catch(() => {}); // reported once ROLLOVER is pressed; a cancel needs no word
       const confirmed = await showMessage(catalogTexts.rolloverQuestion, 'info', { actionLabel: 'ROLLOVER' });
       if (!confirmed) return;
-      // A failed read stops here: guessing "no years" would demote the real current year.
-      const { label, previous } = rolloverLabels(await q.academicYears(schoolId), new Date());
-      await q.rollOver(schoolId, { label, previous });
+      const label = await rollOverFrom(yearsRead);
       ctx.changed();
       showMessage(`Academic year set to ${label}. Structures copied for the new year.`, 'success');
       if (!byId('acctPanelStructures').hidden) loadFeeStructures();

@@ -201,17 +201,33 @@ FROM (SELECT u.id, u.school_id, u.fee_type_id, u.class_label, u.section, u.amoun
       HAVING in_new_year = 0) AS s
 ORDER BY s.id`;
 
+/** The rejection of a rollover whose years changed after they were read; nothing was written. */
+export const YEARS_CHANGED = 'academic years changed';
+
+// The unit's first statement, which changes no value: it only matches while `previous` is still
+// the year the labels were taken from (the newest current one, else the newest), as when read.
+const PREVIOUS_STILL_SO = `UPDATE academic_years SET is_current = is_current WHERE school_id = ?1 AND label = ?2
+  AND id = (SELECT id FROM academic_years WHERE school_id = ?1 ORDER BY is_current = 1 DESC, id DESC LIMIT 1)`;
+
 /**
  * Makes `label` the school's one current year (rolled from `previous`) and copies the active
- * structures into it, as one unit: all of it takes effect or none.
+ * structures into it, as one unit: all of it takes effect or none. The labels may come from a
+ * read made earlier: the unit first checks that the school's years still give that `previous`
+ * (still none, for a first year) and otherwise rejects with YEARS_CHANGED, writing nothing.
  */
 export async function rollOver(schoolId, { label, previous }) {
   const db = await getDatabase();
   const firstYear = previous === null;
   return db.executeUnit([
-    ...(firstYear
-      ? [{ query: 'INSERT OR IGNORE INTO academic_years (school_id, label, is_current, rolled_from) VALUES (?,?,1,NULL)', values: [schoolId, label] }]
-      : []),
+    firstYear
+      ? {
+          query: `INSERT INTO academic_years (school_id, label, is_current, rolled_from) SELECT ?1, ?2, 1, NULL
+                  WHERE NOT EXISTS (SELECT 1 FROM academic_years WHERE school_id = ?1)`,
+          values: [schoolId, label],
+          requireChange: true,
+          failText: YEARS_CHANGED,
+        }
+      : { query: PREVIOUS_STILL_SO, values: [schoolId, previous], requireChange: true, failText: YEARS_CHANGED },
     { query: 'UPDATE academic_years SET is_current=0 WHERE school_id=?', values: [schoolId] },
     {
       query: 'INSERT OR IGNORE INTO academic_years (school_id, label, is_current, rolled_from) VALUES (?,?,1,?)',
