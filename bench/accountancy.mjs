@@ -219,10 +219,11 @@ try {
   // with the bills list of the step before drawn and the bridge idle: every write is followed by
   // the sync marks (one write per synced table), and a press queued behind the last run's marks
   // would time them rather than the rollover. Their cost is printed on its own line. ROLLOVER is
-  // pressed once the question is on screen (the second animation frame after it was added): a
-  // person cannot press it sooner, and a press while the compositor still draws the question
-  // would time that drawing. The bridge calls are timed from the browser's network events, to
-  // split the press into its read, its unit and the rest (drawing the message).
+  // pressed once the question is on screen (the second animation frame after it was added) and
+  // the years read it starts has come back: a person cannot press it sooner, and a press while
+  // the compositor still draws the question would time that drawing. The bridge calls are timed
+  // from the browser's network events, to split the press into its unit and the rest (drawing
+  // the message), and to show the read made while the question is open.
   await page.waitForFunction(() => document.querySelectorAll('#invoiceListContainer tbody tr').length >= 50000, null, { timeout: 120000 });
   const bridge = await watchBridge(page);
   const baseStructures = Number(sql(dbPath, 'SELECT MAX(id) FROM fee_structures;'));
@@ -248,20 +249,21 @@ try {
       await page.click('#openRolloverStub');
       await page.waitForSelector('body > .tessary-modal-overlay .tessary-modal-btn-action');
       await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-      bridge.take();
+      await bridge.idle();
+      const asked = bridge.take();
+      reads.push(asked.filter((c) => /FROM academic_years/.test(c.what)).reduce((sum, c) => sum + c.ms, 0));
       times.push(await timeInPage(page, () => document.querySelector('body > .tessary-modal-overlay .tessary-modal-btn-action').click(),
         () => document.querySelector('body > .tessary-modal-overlay .tessary-modal-title.success') !== null));
       await closeMessages(page);
       await bridge.idle();
       const calls = bridge.take();
       const took = (pattern) => calls.filter((c) => pattern.test(c.what)).reduce((sum, c) => sum + c.ms, 0);
-      reads.push(took(/academic_years/));
       units.push(took(/^plugin:sql\|execute_batch/));
       marks.push(took(/cloud_sync_queue/));
     }
     report(`YEAR ROLLOVER with ${size} structures → message`, times);
-    report('  of which: the years read (bridge round trip)', reads);
     report('  of which: the unit (bridge round trip)', units);
+    report('  before it: the years read, while the question is open', reads);
     report('  after it: the sync marks (not in the figure above)', marks);
   }
   resetRollover();
