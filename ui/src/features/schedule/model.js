@@ -65,23 +65,24 @@ export const NO_BOOKING = -1;
 const TEXT_KEY = -2;
 
 /**
- * The bookings of loaded slots, for the conflict check: each slot's cell as
- * (dense teacher number) * 25 + day * 5 + period, NO_BOOKING for breaks and slots without a
- * teacher, TEXT_KEY for a day or period outside the week (grouped by their text key instead).
+ * The bookings of loaded slots, for the conflict check (see findConflicts). A booking's cell is
+ * (dense teacher number) * 25 + day * 5 + period, or TEXT_KEY for a day or period outside the
+ * week (grouped by its text key instead); breaks and slots without a teacher are no booking.
  */
 function loadedBookings(slots) {
   const n = slots.length;
+  const slotOf = new Int32Array(n);
   const cellOf = new Int32Array(n);
   const teacherIndex = new Map();
+  let count = 0;
   for (let i = 0; i < n; i += 1) {
     const slot = slots[i];
     const teacher = teacherNumber(slot);
-    if (teacher === null || Number(slot.period_index) === BREAK_PERIOD) {
-      cellOf[i] = NO_BOOKING;
-      continue;
-    }
+    if (teacher === null || Number(slot.period_index) === BREAK_PERIOD) continue;
+    slotOf[count] = i;
     if (typeof slotBookingKey(slot) === 'string') {
-      cellOf[i] = TEXT_KEY;
+      cellOf[count] = TEXT_KEY;
+      count += 1;
       continue;
     }
     let dense = teacherIndex.get(teacher);
@@ -89,10 +90,12 @@ function loadedBookings(slots) {
       dense = teacherIndex.size;
       teacherIndex.set(teacher, dense);
     }
-    cellOf[i] = dense * 25 + Number(slot.day_of_week) * 5 + Number(slot.period_index);
+    cellOf[count] = dense * 25 + Number(slot.day_of_week) * 5 + Number(slot.period_index);
+    count += 1;
   }
   return {
-    cellOf,
+    slotOf: slotOf.subarray(0, count),
+    cellOf: cellOf.subarray(0, count),
     cellCount: teacherIndex.size * 25,
     textKeyAt: (i) => slotBookingKey(slots[i]),
     teacherLabelAt: (i) => teacherLabel(slots[i]),
@@ -103,13 +106,13 @@ function loadedBookings(slots) {
 }
 
 /**
- * The booked slots grouped by cell, groups numbered in the order of their first slot. Kept in
+ * The bookings grouped by cell, groups numbered in the order of their first booking. Kept in
  * typed arrays rather than a Map entry per booking: a large school has tens of thousands of
  * bookings, and hashing each one grew faster than the school.
  * @returns {{count: number, first: Int32Array, next: Int32Array, size: Int32Array}} for each group
- *   its first slot and size; for each slot the next slot of its group (-1 after the last)
+ *   its first booking and size; for each booking the next one of its group (-1 after the last)
  */
-function bookingGroups({ cellOf, cellCount, textKeyAt }) {
+function bookingGroups({ slotOf, cellOf, cellCount, textKeyAt }) {
   const n = cellOf.length;
   const groupOfCell = new Int32Array(cellCount).fill(NO_BOOKING);
   const textKeys = new Map(); // bookings outside the week, by their text key
@@ -118,21 +121,20 @@ function bookingGroups({ cellOf, cellCount, textKeyAt }) {
   const size = new Int32Array(n);
   const next = new Int32Array(n).fill(NO_BOOKING);
   let count = 0;
-  for (let i = 0; i < n; i += 1) {
-    const cell = cellOf[i];
-    if (cell === NO_BOOKING) continue;
-    const textKey = cell === TEXT_KEY ? textKeyAt(i) : null;
+  for (let b = 0; b < n; b += 1) {
+    const cell = cellOf[b];
+    const textKey = cell === TEXT_KEY ? textKeyAt(slotOf[b]) : null;
     let group = textKey === null ? groupOfCell[cell] : (textKeys.get(textKey) ?? NO_BOOKING);
     if (group === NO_BOOKING) {
       group = count;
       count += 1;
-      first[group] = i;
+      first[group] = b;
       if (textKey === null) groupOfCell[cell] = group;
       else textKeys.set(textKey, group);
     } else {
-      next[last[group]] = i;
+      next[last[group]] = b;
     }
-    last[group] = i;
+    last[group] = b;
     size[group] += 1;
   }
   return { count, first, next, size };
@@ -141,17 +143,19 @@ function bookingGroups({ cellOf, cellCount, textKeyAt }) {
 /**
  * One text per teacher booked into two or more slots at the same day and period:
  * "{teacher} double-booked {day} P{period}: {class keys in slot order}", in the order of each
- * booking's first slot. Takes loaded slot objects or a planned week (which brings its own cells).
+ * booking's first slot. Takes loaded slot objects, or a planned week, which brings its bookings
+ * (only those the planner had to share).
  */
 export function findConflicts(slots) {
   const bookings = typeof slots.bookings === 'function' ? slots.bookings() : loadedBookings(slots);
+  const { slotOf } = bookings;
   const { count, first, next, size } = bookingGroups(bookings);
   const texts = [];
   for (let group = 0; group < count; group += 1) {
     if (size[group] < 2) continue;
-    const head = first[group];
+    const head = slotOf[first[group]];
     const classes = [];
-    for (let i = head; i !== NO_BOOKING; i = next[i]) classes.push(bookings.classKeyAt(i));
+    for (let b = first[group]; b !== NO_BOOKING; b = next[b]) classes.push(bookings.classKeyAt(slotOf[b]));
     texts.push(`${bookings.teacherLabelAt(head)} double-booked ${dayName(bookings.dayAt(head))} P${bookings.periodAt(head) + 1}: ${classes.join(', ')}`);
   }
   return texts;

@@ -16,12 +16,16 @@ function subjectOf(row) {
   return 'Period';
 }
 
+const FREE = 0;
+const BOOKED = 1;
+const SHARED = 2;
+
 const PERIODS_PER_DAY = periodSlots.length;
 const PERIODS_PER_WEEK = weekDays.length * PERIODS_PER_DAY;
 
 /**
  * The classes in the order of their first row, each with its candidate rows in row order and each
- * candidate's teacher as a dense number times 25 (its place in the busy flags). A class keeps the
+ * candidate's teacher as a dense number times 25 (its place in the week's cells). A class keeps the
  * first row's label and section ("" becomes null; blanks stay as typed). Reads each row once: at
  * school size the rows no longer fit the processor's caches, and every further pass over them
  * costs more than the planning itself.
@@ -63,13 +67,12 @@ function groupClasses(rows) {
  * period order; an object is made only for a slot that is asked for.
  */
 export class PlannedWeek {
-  constructor(classes, chosen, cellOf, teacherCount) {
+  constructor(classes, chosen, cells) {
     this.classes = classes;
-    /** Per slot: the class's chosen candidate row, or -1 for the break. */
+    /** Per slot: the class's chosen candidate, or NO_BOOKING for the break. */
     this.chosen = chosen;
-    /** Per slot: (dense teacher number) * 25 + day * 5 + period, or NO_BOOKING for the break. */
-    this.cellOf = cellOf;
-    this.teacherCount = teacherCount;
+    /** Per (dense teacher, day, period): FREE, BOOKED, or SHARED once a second slot had to take it. */
+    this.cells = cells;
   }
 
   get length() {
@@ -95,12 +98,39 @@ export class PlannedWeek {
     return Array.from({ length: this.length }, (_, i) => this.slotAt(i));
   }
 
-  /** The week's bookings for the conflict check, read from the columns. */
+  /**
+   * The week's bookings for the conflict check: only those in a cell the planner had to share,
+   * since every other cell holds one booking and can be no conflict.
+   */
   bookings() {
-    const teacherRowAt = (i) => this.classes[Math.floor(i / PERIODS_PER_WEEK)].cands[this.chosen[i]];
+    const { classes, chosen, cells } = this;
+    // Two passes, to size the lists first; written out rather than through a helper, as this
+    // loop runs once per slot of the school.
+    let count = 0;
+    for (let c = 0, i = 0; c < classes.length; c += 1) {
+      const { busyBase } = classes[c];
+      for (let when = 0; when < PERIODS_PER_WEEK; when += 1, i += 1) {
+        if (chosen[i] !== NO_BOOKING && cells[busyBase[chosen[i]] + when] === SHARED) count += 1;
+      }
+    }
+    const slotOf = new Int32Array(count);
+    const cellOf = new Int32Array(count);
+    for (let c = 0, i = 0, b = 0; b < count; c += 1) {
+      const { busyBase } = classes[c];
+      for (let when = 0; when < PERIODS_PER_WEEK; when += 1, i += 1) {
+        if (chosen[i] === NO_BOOKING) continue;
+        const cell = busyBase[chosen[i]] + when;
+        if (cells[cell] !== SHARED) continue;
+        slotOf[b] = i;
+        cellOf[b] = cell;
+        b += 1;
+      }
+    }
+    const teacherRowAt = (i) => classes[Math.floor(i / PERIODS_PER_WEEK)].cands[chosen[i]];
     return {
-      cellOf: this.cellOf,
-      cellCount: this.teacherCount * PERIODS_PER_WEEK,
+      slotOf,
+      cellOf,
+      cellCount: cells.length,
       textKeyAt: () => null, // every booking of a planned week lies inside the week
       teacherLabelAt: (i) => {
         const row = teacherRowAt(i);
@@ -108,7 +138,7 @@ export class PlannedWeek {
       },
       dayAt: (i) => Math.floor((i % PERIODS_PER_WEEK) / PERIODS_PER_DAY),
       periodAt: (i) => i % PERIODS_PER_DAY,
-      classKeyAt: (i) => this.classes[Math.floor(i / PERIODS_PER_WEEK)].key,
+      classKeyAt: (i) => classes[Math.floor(i / PERIODS_PER_WEEK)].key,
     };
   }
 }
@@ -122,11 +152,13 @@ export class PlannedWeek {
 export function planTimetable(rows) {
   if (!rows.length) throw new Error(NO_ASSIGNMENTS);
   const { classes, teacherCount } = groupClasses(rows);
-  // The busy set as a flag per (teacher, day, period): teachers numbered densely in order of
-  // appearance, so a probe is an array read rather than a hashed look-up.
-  const busy = new Uint8Array(teacherCount * PERIODS_PER_WEEK);
-  const chosenOf = new Int32Array(classes.length * PERIODS_PER_WEEK);
-  const cellOf = new Int32Array(classes.length * PERIODS_PER_WEEK);
+  // One flag per (teacher, day, period): teachers numbered densely in order of appearance, so a
+  // probe is an array read rather than a hashed look-up.
+  const cells = new Uint8Array(teacherCount * PERIODS_PER_WEEK);
+  // A candidate's number fits a byte unless a class has over 127 assignments; a byte a slot keeps
+  // a large school's week small.
+  const mostCandidates = classes.reduce((most, { cands }) => Math.max(most, cands.length), 0);
+  const chosenOf = mostCandidates <= 127 ? new Int8Array(classes.length * PERIODS_PER_WEEK) : new Int32Array(classes.length * PERIODS_PER_WEEK);
   let next = 0;
   for (const { busyBase } of classes) {
     const n = busyBase.length;
@@ -135,7 +167,6 @@ export function planTimetable(rows) {
       for (const { index } of periodSlots) {
         if (index === BREAK_PERIOD) {
           chosenOf[next] = NO_BOOKING;
-          cellOf[next] = NO_BOOKING;
           next += 1;
           continue;
         }
@@ -143,21 +174,24 @@ export function planTimetable(rows) {
         const when = day * PERIODS_PER_DAY + index;
         for (let t = 0; t < n; t += 1) {
           const i = (pointer + t) % n;
-          if (!busy[busyBase[i] + when]) {
-            busy[busyBase[i] + when] = 1;
+          if (cells[busyBase[i] + when] === FREE) {
+            cells[busyBase[i] + when] = BOOKED;
             chosen = i;
             break;
           }
         }
-        if (chosen === -1) chosen = pointer % n; // every candidate busy: double-book, busy set unchanged
+        if (chosen === -1) {
+          // Every candidate busy: double-book, and mark the cell for the conflict check.
+          chosen = pointer % n;
+          cells[busyBase[chosen] + when] = SHARED;
+        }
         pointer = (chosen + 1) % n;
         chosenOf[next] = chosen;
-        cellOf[next] = busyBase[chosen] + when;
         next += 1;
       }
     }
   }
-  return new PlannedWeek(classes, chosenOf, cellOf, teacherCount);
+  return new PlannedWeek(classes, chosenOf, cells);
 }
 
 /** The generator result for assignment rows: the planned week and its conflict texts. */

@@ -123,6 +123,23 @@ test('planTimetable and findConflicts match the reference on generated schools',
   }
 });
 
+test('a class whose free candidate lies beyond the 127th plans as the reference does', () => {
+  // 128 classes keep teachers 1 to 128 busy all week, so the last class, which lists them first,
+  // must reach its 129th candidate (teacher 129): a number a byte cannot hold.
+  const rows = [];
+  const add = (classLabel, teacher) => rows.push({
+    id: rows.length + 1, school_id: 1, teacher_id: teacher, class_label: classLabel, section: null,
+    subject: '', teacher_name: `Teacher ${teacher}`, teacher_subject: null,
+  });
+  for (let teacher = 1; teacher <= 128; teacher += 1) add(`C${teacher}`, teacher);
+  for (let teacher = 1; teacher <= 130; teacher += 1) add('Last', teacher);
+  const week = planTimetable(rows);
+  const expected = referencePlan(rows);
+  assert.deepEqual(week.toSlots(), expected);
+  assert.equal(week.slotAt(128 * 25).teacher_id, 129);
+  assert.deepEqual(findConflicts(week), referenceConflicts(expected));
+});
+
 test('findConflicts matches the reference on edited and odd loaded slots', () => {
   const next = random(99);
   const slots = [];
