@@ -1,12 +1,18 @@
 // Long tables (thousands of bills, ledger rows, reminders) drawn so the page stays quick: the
 // header is one table, the rows follow in tables of a fixed number of rows, each in a block the
 // browser skips laying out while it is off screen (content-visibility). The first block is drawn
-// at once, so the list is visible and usable immediately; the others follow in later tasks. All
-// tables share fixed column widths (a `colgroup` the list's own CSS sizes), so the columns line up.
+// at once, so the list is visible and usable immediately; the others follow in later tasks, as
+// many blocks a task as fit in `taskBudgetMs`: every frame drawn between two tasks costs work in
+// proportion to the whole page (hit tests, pre-paint, the commit), so one block a task made the
+// 50,000-bill list take three times as long once frames were cheap enough to come after each
+// task. All tables share fixed column widths (a `colgroup` the list's own CSS sizes), so the
+// columns line up.
 
 import { html } from './dom.js';
 
 export const rowsPerChunk = 500;
+// Short enough that a click or a key press waits no longer than this for its turn.
+const taskBudgetMs = 50;
 
 /** The drawing under way in each container, so a newer list stops an older one. */
 const drawing = new WeakMap();
@@ -47,7 +53,10 @@ export function drawList(container, { listClass, heads, rows, row, chunkSize = r
       settle();
       return;
     }
-    container.insertAdjacentHTML('beforeend', chunkMarkup(listClass, heads.length, pending.splice(0, chunkSize), row));
+    const start = performance.now();
+    do {
+      container.insertAdjacentHTML('beforeend', chunkMarkup(listClass, heads.length, pending.splice(0, chunkSize), row));
+    } while (pending.length > 0 && performance.now() - start < taskBudgetMs);
     scheduled = true;
     setTimeout(step, 0);
   };
