@@ -98,9 +98,7 @@ function loadedBookings(slots) {
     cellOf: cellOf.subarray(0, count),
     cellCount: teacherIndex.size * 25,
     textKeyAt: (i) => slotBookingKey(slots[i]),
-    teacherLabelAt: (i) => teacherLabel(slots[i]),
-    dayAt: (i) => Number(slots[i].day_of_week),
-    periodAt: (i) => Number(slots[i].period_index),
+    slotAt: (i) => slots[i],
     classKeyAt: (i) => slotClassKey(slots[i]),
   };
 }
@@ -153,10 +151,10 @@ export function findConflicts(slots) {
   const texts = [];
   for (let group = 0; group < count; group += 1) {
     if (size[group] < 2) continue;
-    const head = slotOf[first[group]];
+    const head = bookings.slotAt(slotOf[first[group]]);
     const classes = [];
     for (let b = first[group]; b !== NO_BOOKING; b = next[b]) classes.push(bookings.classKeyAt(slotOf[b]));
-    texts.push(`${bookings.teacherLabelAt(head)} double-booked ${dayName(bookings.dayAt(head))} P${bookings.periodAt(head) + 1}: ${classes.join(', ')}`);
+    texts.push(`${teacherLabel(head)} double-booked ${dayName(Number(head.day_of_week))} P${Number(head.period_index) + 1}: ${classes.join(', ')}`);
   }
   return texts;
 }

@@ -34,6 +34,8 @@ function groupClasses(rows) {
   const byKey = new Map();
   const teacherIndex = new Map();
   let cls = null;
+  let lastLabel;
+  let lastSection;
   for (const row of rows) {
     const id = Number(row.teacher_id);
     let dense = teacherIndex.get(id);
@@ -43,16 +45,16 @@ function groupClasses(rows) {
     }
     // Assignments usually come class by class: the same label and section as the row before is
     // the same class, without building and hashing its key again.
-    if (!cls || row.class_label !== cls.lastLabel || row.section !== cls.lastSection) {
+    if (!cls || row.class_label !== lastLabel || row.section !== lastSection) {
       const key = classKey(row.class_label, row.section);
       cls = byKey.get(key);
       if (!cls) {
         const section = row.section === null || row.section === undefined || row.section === '' ? null : row.section;
-        cls = { class_label: row.class_label, section, key, cands: [], busyBase: [], lastLabel: null, lastSection: null };
+        cls = { class_label: row.class_label, section, key, cands: [], busyBase: [] };
         byKey.set(key, cls);
       }
-      cls.lastLabel = row.class_label;
-      cls.lastSection = row.section;
+      lastLabel = row.class_label;
+      lastSection = row.section;
     }
     cls.cands.push(row);
     cls.busyBase.push(dense * PERIODS_PER_WEEK);
@@ -126,18 +128,11 @@ export class PlannedWeek {
         b += 1;
       }
     }
-    const teacherRowAt = (i) => classes[Math.floor(i / PERIODS_PER_WEEK)].cands[chosen[i]];
     return {
       slotOf,
       cellOf,
-      cellCount: cells.length,
-      textKeyAt: () => null, // every booking of a planned week lies inside the week
-      teacherLabelAt: (i) => {
-        const row = teacherRowAt(i);
-        return row.teacher_name ? row.teacher_name : `Teacher #${Number(row.teacher_id)}`;
-      },
-      dayAt: (i) => Math.floor((i % PERIODS_PER_WEEK) / PERIODS_PER_DAY),
-      periodAt: (i) => i % PERIODS_PER_DAY,
+      cellCount: cells.length, // every booking of a planned week lies inside the week: no text keys
+      slotAt: (i) => this.slotAt(i),
       classKeyAt: (i) => classes[Math.floor(i / PERIODS_PER_WEEK)].key,
     };
   }
