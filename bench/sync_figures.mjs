@@ -122,3 +122,31 @@ export function figureLines(label, rows, push, pull) {
     `pull on a fresh computer:         ${pull.applied} of ${pull.fetched} rows in ${s(pull.ms)} (${rate(pull.applied, pull.ms)}), ${(pull.ms / pullFloor).toFixed(1)}× the floor of ${s(pullFloor)}, ${pull.reports} progress reports`,
   ];
 }
+
+/** In the page: writes one synced row of the school (its first bill gets another status). */
+export async function editOneRow({ db }, { schoolId }) {
+  await db.execute(
+    "UPDATE fee_invoices SET status = CASE status WHEN 'edited' THEN 'edited again' ELSE 'edited' END WHERE id = (SELECT MIN(id) FROM fee_invoices WHERE school_id = ?)",
+    [schoolId],
+  );
+}
+
+/**
+ * In the page: the forced run a page's change asks for, after one row was written (whole backup
+ * and a push of that row). Answers the run's outcome.
+ */
+export async function oneRowRun({ engine }, { schoolId, code, passphrase }) {
+  engine.rememberPassphrase(schoolId, passphrase);
+  try {
+    return await engine.runSync(schoolId, code, { force: true });
+  } finally {
+    engine.forgetPassphrase(schoolId);
+  }
+}
+
+/** In the page: the push alone after one row was written. */
+export async function oneRowPush({ engine }, { schoolId, code, passphrase }) {
+  const result = await engine.pushSyncRecords(schoolId, code, passphrase);
+  if (!result.ok) throw new Error(`push failed: ${result.error}`);
+  return result.count;
+}
