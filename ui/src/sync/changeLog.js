@@ -9,7 +9,7 @@
 // column or trigger change moves the schema mark): a dropped trigger, a rebuilt table or a log
 // that cannot be read sends the next push back to comparing every row.
 
-import { createTables, fingerprintOf } from './rowFingerprints.js';
+import { fingerprintOf, rowTableStatements } from './rowFingerprints.js';
 import { syncTables } from './syncTables.js';
 
 const logTable = 'sync_row_changes';
@@ -52,35 +52,58 @@ const triggers = new Map(
 );
 
 const watchedNames = [...syncTables, logTable];
-const masterQuery =
-  `SELECT type, name, tbl_name, sql FROM sqlite_master WHERE tbl_name IN (${watchedNames.map(() => '?').join(', ')}) ` +
-  'ORDER BY type, name';
+/**
+ * The log's state in one read: the schema version, the newest note number ever given out, the
+ * school's baseline, and the definitions of the synced tables, the log and their triggers (one
+ * row each; a single row with no definition when there is none).
+ */
+const stateQuery =
+  'SELECT s.version, s.newest, s.baseline, m.type, m.name, m.tbl_name, m.sql FROM (SELECT ' +
+  '(SELECT schema_version FROM pragma_schema_version) AS version, ' +
+  `(SELECT seq FROM sqlite_sequence WHERE name = '${logTable}') AS newest, ` +
+  `(SELECT schema_mark FROM ${baselineTable} WHERE school_id = ?) AS baseline) AS s ` +
+  `LEFT JOIN sqlite_master AS m ON m.tbl_name IN (${watchedNames.map(() => '?').join(', ')}) ` +
+  'ORDER BY m.type, m.name';
+/** Fails to compile unless the log table can be read as the log. */
+const logCheck = `SELECT change_id, school_id, table_name, row_ref FROM ${logTable} LIMIT 0`;
+
+const unitOf = (queries) => queries.map((query) => ({ query, values: [] }));
+const dropTriggers = () => [...triggers.keys()].map((name) => `DROP TRIGGER IF EXISTS ${name}`);
 
 /**
- * Makes the log and its triggers where missing (a trigger of ours that says anything else is
- * made again). A log table that cannot be read as the log is
- * dropped with its triggers and made again (a trigger writing into a broken log would fail every
- * write of the school's tables). Answers the schema mark afterwards: the schema version and a
- * fingerprint of the synced tables' and the log's definitions. Rejects when the database refuses.
- * @param {import('../native/database.js').SqlDatabase} db
- * @returns {Promise<string>}
+ * @typedef {object} ChangeLogState
+ * @property {string} schemaMark the schema version and a fingerprint of the synced tables', the
+ *   log's and the triggers' definitions: any table, column or trigger change moves it
+ * @property {number} newest the newest note number given out so far (0 before the first)
+ * @property {string|null} baseline the schema mark under which the school's log was last
+ *   trusted, or null
  */
-export async function ensureChangeLog(db) {
-  // Every table the sync makes is made before the schema is marked: one made later would change
-  // the schema under the mark just taken.
-  await createTables(db);
-  for (const statement of createStatements) await db.execute(statement, []);
+
+/**
+ * Makes the log, its baselines and its triggers where missing (a trigger of ours that says
+ * anything else is made again), and the row tables too unless `withRowTables` is false: every
+ * table the sync makes is made before the schema is marked, since one made later would change
+ * the schema under the mark just taken. A log table that cannot be read as the log is dropped
+ * with its triggers and made again (a trigger writing into a broken log would fail every write
+ * of the school's tables). Answers the log's state for the school. Rejects when the database
+ * refuses.
+ * @param {import('../native/database.js').SqlDatabase} db
+ * @param {number} [schoolId]
+ * @param {{withRowTables?: boolean}} [options]
+ * @returns {Promise<ChangeLogState>}
+ */
+export async function ensureChangeLog(db, schoolId, { withRowTables = true } = {}) {
+  const made = [...(withRowTables ? rowTableStatements : []), ...createStatements];
   try {
-    await db.select(`SELECT change_id, school_id, table_name, row_ref FROM ${logTable} LIMIT 0`, []);
-  } catch {
-    await db.executeUnit([
-      ...[...triggers.keys()].map((name) => ({ query: `DROP TRIGGER IF EXISTS ${name}`, values: [] })),
-      { query: `DROP TABLE IF EXISTS ${logTable}`, values: [] },
-      { query: createStatements[0], values: [] },
-    ]);
+    await db.executeUnit(unitOf([...made, logCheck]));
+  } catch (error) {
+    // Only the check failing means a broken log; any other refusal reaches the caller.
+    if (!String(error?.message ?? error).startsWith(`statement ${made.length}:`)) throw error;
+    await db.executeUnit(unitOf([...dropTriggers(), `DROP TABLE IF EXISTS ${logTable}`, ...made]));
   }
-  let master = await db.select(masterQuery, watchedNames);
-  const stored = new Map(master.filter((r) => r.type === 'trigger').map((r) => [r.name, r.sql]));
+  const readState = () => db.select(stateQuery, [schoolId, ...watchedNames]);
+  let rows = await readState();
+  const stored = new Map(rows.filter((r) => r.type === 'trigger').map((r) => [r.name, r.sql]));
   // A trigger of ours that is missing or says anything else is made again.
   const wrong = [...triggers].filter(([name, { stored: text }]) => stored.get(name) !== text);
   if (wrong.length > 0) {
@@ -90,30 +113,32 @@ export async function ensureChangeLog(db) {
         { query: create, values: [] },
       ]),
     );
-    master = await db.select(masterQuery, watchedNames);
+    rows = await readState();
   }
-  const [{ schema_version: version }] = await db.select('PRAGMA schema_version', []);
-  return `${version}:${fingerprintOf(JSON.stringify(master.map((r) => [r.type, r.name, r.tbl_name, r.sql])))}`;
+  const [{ version, newest, baseline }] = rows;
+  const master = rows.filter((r) => r.type !== null && r.type !== undefined);
+  return {
+    schemaMark: `${version}:${fingerprintOf(JSON.stringify(master.map((r) => [r.type, r.name, r.tbl_name, r.sql])))}`,
+    newest: Number(newest) || 0,
+    baseline: typeof baseline === 'string' ? baseline : null,
+  };
 }
 
 /**
- * The state of the school's log, read before a push: `trusted` when the school's baseline was
- * taken under this very schema; `upTo` the newest note at this moment (notes up to it are
- * what the push covers); `rows` the noted row ids by table (only read when trusted).
- * Never rejects: anything that fails answers an untrusted state, and the push compares every row.
+ * What the school's log says before a push: `trusted` when the school's baseline was taken under
+ * this very schema; `upTo` the newest note the push covers (the newest at `log`'s reading when
+ * not trusted); `rows` the noted row ids by table (only read when trusted). Never rejects:
+ * anything that fails answers an untrusted state, and the push compares every row.
  * @param {import('../native/database.js').SqlDatabase} db
  * @param {number} schoolId
+ * @param {() => Promise<ChangeLogState>} log the run's state of the log
  * @returns {Promise<{trusted: boolean, schemaMark: string|null, upTo: number, rows: Map<string, number[]>}>}
  */
-export async function readChanges(db, schoolId) {
+export async function readChanges(db, schoolId, log) {
   const untrusted = { trusted: false, schemaMark: null, upTo: 0, rows: new Map() };
   try {
-    const schemaMark = await ensureChangeLog(db);
-    const [baseline] = await db.select(`SELECT schema_mark FROM ${baselineTable} WHERE school_id = ?`, [schoolId]);
-    if (baseline?.schema_mark !== schemaMark) {
-      const [{ newest }] = await db.select(`SELECT MAX(change_id) AS newest FROM ${logTable}`, []);
-      return { ...untrusted, schemaMark, upTo: Number(newest) || 0 };
-    }
+    const { schemaMark, newest, baseline } = await log();
+    if (baseline !== schemaMark) return { ...untrusted, schemaMark, upTo: newest };
     const notes = await db.select(`SELECT change_id, table_name, row_ref FROM ${logTable} WHERE school_id = ?`, [schoolId]);
     const rows = new Map();
     let upTo = 0;
@@ -171,16 +196,14 @@ export async function distrustChanges(db, schoolId) {
 }
 
 /**
- * A mark of everything written to the synced tables so far: the schema mark and the newest note
- * ever given out (the log's numbers are never reused). Equal marks mean that no synced row was
- * inserted, updated or deleted between them. Rejects when the database refuses.
- * @param {import('../native/database.js').SqlDatabase} db
- * @returns {Promise<string>}
+ * A mark of everything written to the synced tables up to the log's state: the schema mark and
+ * the newest note ever given out (the log's numbers are never reused). Equal marks mean that no
+ * synced row was inserted, updated or deleted between them.
+ * @param {ChangeLogState} state
+ * @returns {string}
  */
-export async function writeMark(db) {
-  const schemaMark = await ensureChangeLog(db);
-  const rows = await db.select(`SELECT seq FROM sqlite_sequence WHERE name = ?`, [logTable]);
-  return `${schemaMark}:${Number(rows[0]?.seq) || 0}`;
+export function writeMark({ schemaMark, newest }) {
+  return `${schemaMark}:${newest}`;
 }
 
 /**

@@ -7,8 +7,8 @@ import { getDatabase } from '../native/database.js';
 import { retireChangeLog } from './changeLog.js';
 import { backupState, forgetBackup, rememberBackup, unchangedBackup } from './lastBackup.js';
 import { minPassphraseLength } from './passphraseCache.js';
-import { pushSyncRecords } from './rowPush.js';
-import { cloudStatus, loadSyncSettings, saveSyncSettings } from './syncSettings.js';
+import { pushInRun } from './rowPush.js';
+import { syncRun } from './syncRun.js';
 import { uploadVault } from './vault.js';
 
 export const shortPassphraseText = 'Passphrase must be at least 6 characters.';
@@ -31,12 +31,12 @@ export const shortPassphraseText = 'Passphrase must be at least 6 characters.';
  * this keeps an unchanged school's run short, and keeps a computer with nothing new from
  * overwriting a vault another computer filled since. Rejects as `runFullBackup` does.
  */
-async function wholeBackup(schoolId, schoolCode, passphrase, folder) {
-  const configured = (await cloudStatus())?.configured === true;
+async function wholeBackup(run, schoolCode, passphrase, folder) {
+  const { schoolId } = run;
+  const configured = (await run.cloudStatus())?.configured === true;
   // The change log is only kept while the cloud is set up: without one, nothing reads the notes.
-  const db = await getDatabase();
-  if (!configured) await retireChangeLog(db);
-  const state = configured ? await backupState(db, schoolId, folder) : null;
+  if (!configured) await retireChangeLog(await getDatabase());
+  const state = configured ? await backupState(run, folder) : null;
   const unchanged = unchangedBackup(schoolId, state, passphrase);
   if (unchanged) {
     const { filename, localPath, syncPath } = unchanged;
@@ -50,21 +50,28 @@ async function wholeBackup(schoolId, schoolCode, passphrase, folder) {
   const localPath = await writeCloudBackup({ filename, contentBase64: encrypted });
   const syncPath =
     folder !== '' ? await copyBackupToSyncFolder({ filename, syncFolder: folder }) : null;
-  const vault = await uploadVault(schoolCode, encrypted);
+  const vault = await uploadVault(schoolCode, encrypted, run);
   if (vault.ok) rememberBackup(schoolId, { state, passphrase, filename, localPath, syncPath });
   return { filename, localPath, syncPath, vault };
 }
 
 /**
- * `runFullBackup`, also answering the failure count this run stored (null when it stored none).
+ * `runFullBackup` as a step of the run, also answering the failure count it stored (null when it
+ * stored none). `lastError` is stored as the last error when the run does not fail.
+ * @param {import('./syncRun.js').SyncRun} run
+ * @param {string} schoolCode
+ * @param {string} passphrase
+ * @param {string|null} syncFolder
+ * @param {{onProgress?: import('./syncProgress.js').SyncProgressCallback, lastError?: string|null}} [options]
  * @returns {Promise<{result: FullBackupResult, failCount: number|null}>}
  */
-export async function fullBackupRun(schoolId, schoolCode, passphrase, syncFolder, options = {}) {
+export async function fullBackupRun(run, schoolCode, passphrase, syncFolder, options = {}) {
   if (typeof passphrase !== 'string' || passphrase.length < minPassphraseLength) throw new Error(shortPassphraseText);
 
   const folder = typeof syncFolder === 'string' ? syncFolder.trim() : '';
-  const { filename, localPath, syncPath, vault } = await wholeBackup(schoolId, schoolCode, passphrase, folder);
-  const push = await pushSyncRecords(schoolId, schoolCode, passphrase, { onProgress: options?.onProgress });
+  const { filename, localPath, syncPath, vault } = await wholeBackup(run, schoolCode, passphrase, folder);
+  // The push's success goes into the one record written below.
+  const push = await pushInRun(run, schoolCode, passphrase, { onProgress: options?.onProgress, ownRecord: false });
 
   const now = new Date().toISOString();
   const success = vault.ok || push.ok;
@@ -77,18 +84,19 @@ export async function fullBackupRun(schoolId, schoolCode, passphrase, syncFolder
 
   // One write of the end state: a success clears the stored failure, a failure with errors is
   // counted, and a cloud that is not configured leaves the count alone.
-  const fields = { last_backup_at: now, last_backup_path: lastBackupPath, last_error: success ? null : joined };
+  const fields = { last_backup_at: now, last_backup_path: lastBackupPath, last_error: options?.lastError ?? null };
   if (push.ok) fields.last_row_sync_at = now;
   let failCount = null;
   if (success) {
     fields.last_supabase_at = now;
     fields.sync_fail_count = 0;
   } else if (joined !== null) {
-    const stored = await loadSyncSettings(schoolId);
+    const stored = await run.settings();
     failCount = (Number(stored.sync_fail_count) || 0) + 1;
     fields.sync_fail_count = failCount;
+    fields.last_error = joined;
   }
-  await saveSyncSettings(schoolId, fields);
+  await run.saveRecord(fields);
 
   return {
     result: {
@@ -121,5 +129,5 @@ export async function fullBackupRun(schoolId, schoolCode, passphrase, syncFolder
  * @returns {Promise<FullBackupResult>}
  */
 export async function runFullBackup(schoolId, schoolCode, passphrase, syncFolder, options = {}) {
-  return (await fullBackupRun(schoolId, schoolCode, passphrase, syncFolder, options)).result;
+  return (await fullBackupRun(syncRun(schoolId), schoolCode, passphrase, syncFolder, { onProgress: options?.onProgress })).result;
 }

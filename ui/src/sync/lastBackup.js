@@ -15,17 +15,16 @@ const runBookkeeping = /^(last_\w+|updated_at|sync_fail_count)$/;
 
 /**
  * The state of the school's data as a whole backup sees it: everything written to the synced
- * tables so far and the backup settings of the school. Answers null when it cannot be told
- * (the run then backs up as always). Never rejects.
- * @param {import('../native/database.js').SqlDatabase} db
- * @param {number} schoolId
+ * tables so far and the backup settings of the school, both as the run knows them. Answers null
+ * when it cannot be told (the run then backs up as always). Never rejects.
+ * @param {import('./syncRun.js').SyncRun} run
  * @param {string} folder the trimmed sync folder
  * @returns {Promise<string|null>}
  */
-export async function backupState(db, schoolId, folder) {
+export async function backupState(run, folder) {
   try {
-    const mark = await writeMark(db);
-    const [settings = {}] = await db.select('SELECT * FROM cloud_backup_meta WHERE school_id = ?', [schoolId]);
+    const mark = writeMark(await run.changeLog());
+    const settings = await run.settings();
     const kept = Object.keys(settings)
       .filter((name) => !runBookkeeping.test(name))
       .sort()

@@ -17,10 +17,12 @@ import { vaultKind } from './vault.js';
  * `pullVault` with the cause of an "error". Never rejects.
  * @param {string} schoolCode
  * @param {string} passphrase
+ * @param {import('./syncRun.js').SyncRun} [run] the run the pull is a step of, which has the
+ *   cloud status
  * @returns {Promise<VaultPullReport>}
  */
-export async function pullVaultWithReport(schoolCode, passphrase) {
-  const status = await cloudStatus();
+export async function pullVaultWithReport(schoolCode, passphrase, run) {
+  const status = await (run ? run.cloudStatus() : cloudStatus());
   if (!status?.configured) return { outcome: 'not_configured', error: null };
   try {
     const entry = await supabaseFetchVault({ schoolCode, kind: vaultKind });

@@ -1,13 +1,15 @@
 // What this computer last pushed or pulled of each synced row, so that a push sends only the
 // rows that changed and a pull passes over the records it already holds. Kept per school, table
-// and row key in a local table that is never synced and never backed up. The table is made on
-// first use; one that is missing or cannot be read is made again empty, and the next push then
-// sends every row, as a first push does.
+// and row key in a local table that is never synced and never backed up. The table is made once
+// a run, before its first use (syncRun.js); one that is missing all the same is made again, and
+// one that cannot be read is made again empty, and the next push then sends every row, as a
+// first push does.
 
 const fingerprintTable = 'sync_row_fingerprints';
 const pullMarkTable = 'sync_pull_marks';
 
-const createStatements = [
+/** The statements that make the fingerprint and pull-mark tables where missing. */
+export const rowTableStatements = [
   `CREATE TABLE IF NOT EXISTS ${fingerprintTable} (
     school_id INTEGER NOT NULL,
     table_name TEXT NOT NULL,
@@ -44,21 +46,36 @@ export function fingerprintOf(text) {
 /** The map key of a row. */
 export const rowId = (table, rowKey) => `${table}\u0000${rowKey}`;
 
+const unitOf = (queries) => queries.map((query) => ({ query, values: [] }));
+
 /**
- * Makes the fingerprint and pull-mark tables where missing. Rejects when the database refuses.
+ * Makes the fingerprint and pull-mark tables where missing, in one unit. Rejects when the
+ * database refuses.
  * @param {import('../native/database.js').SqlDatabase} db
  */
 export async function createTables(db) {
-  for (const statement of createStatements) await db.execute(statement, []);
+  await db.executeUnit(unitOf(rowTableStatements));
 }
 
 /** Drops and makes again the fingerprint table; failures are swallowed (the caller goes on without). */
 async function rebuild(db) {
   try {
-    await db.execute(`DROP TABLE IF EXISTS ${fingerprintTable}`, []);
-    await createTables(db);
+    await db.executeUnit(unitOf([`DROP TABLE IF EXISTS ${fingerprintTable}`, ...rowTableStatements]));
   } catch {
     // Without the table every push sends every row; the next push tries again.
+  }
+}
+
+/**
+ * `read()`, and when it fails, the tables made where missing and `read()` once more: a table
+ * dropped since the run made it is there again. Rejects with the failure of the last try.
+ */
+async function readMaking(db, read) {
+  try {
+    return await read();
+  } catch {
+    await createTables(db);
+    return read();
   }
 }
 
@@ -69,8 +86,8 @@ async function rebuild(db) {
  */
 
 /**
- * The school's fingerprints by `rowId`. A missing or unreadable table is made again empty and
- * answers an empty map (`rebuilt` true). Never rejects.
+ * The school's fingerprints by `rowId`. A missing table is made again; one that still cannot be
+ * read is made again empty and answers an empty map (`rebuilt` true). Never rejects.
  * @param {import('../native/database.js').SqlDatabase} db
  * @param {number} schoolId
  * @returns {Promise<{prints: Map<string, Fingerprint>, rebuilt: boolean}>}
@@ -78,10 +95,8 @@ async function rebuild(db) {
 export async function loadFingerprints(db, schoolId) {
   const prints = new Map();
   try {
-    await createTables(db);
-    const rows = await db.select(
-      `SELECT table_name, row_key, row_hash, cipher_hash FROM ${fingerprintTable} WHERE school_id = ?`,
-      [schoolId],
+    const rows = await readMaking(db, () =>
+      db.select(`SELECT table_name, row_key, row_hash, cipher_hash FROM ${fingerprintTable} WHERE school_id = ?`, [schoolId]),
     );
     for (const r of rows) {
       if (typeof r.row_hash !== 'string' || typeof r.cipher_hash !== 'string') continue;
@@ -177,14 +192,13 @@ export async function forgetFingerprints(db, schoolId) {
 }
 
 /**
- * The newest record time this computer merged from the cloud for the school, or null.
- * Never rejects.
+ * The newest record time this computer merged from the cloud for the school, or null. A missing
+ * table is made again. Never rejects.
  * @returns {Promise<string|null>}
  */
 export async function loadPullMark(db, schoolId) {
   try {
-    await createTables(db);
-    const rows = await db.select(`SELECT newest_stamp FROM ${pullMarkTable} WHERE school_id = ?`, [schoolId]);
+    const rows = await readMaking(db, () => db.select(`SELECT newest_stamp FROM ${pullMarkTable} WHERE school_id = ?`, [schoolId]));
     const stamp = rows[0]?.newest_stamp;
     return typeof stamp === 'string' && !Number.isNaN(Date.parse(stamp)) ? stamp : null;
   } catch {

@@ -18,8 +18,8 @@ import {
   saveFingerprints,
   savePullMark,
 } from './rowFingerprints.js';
-import { payloadFingerprint, readKeyedRows } from './rowPush.js';
-import { cloudStatus, saveSyncSettings } from './syncSettings.js';
+import { payloadFingerprint, readKeyedRows } from './keyedRows.js';
+import { syncRun } from './syncRun.js';
 import { progressReporter } from './syncProgress.js';
 import { isSyncTable, syncTableIndex } from './syncTables.js';
 
@@ -248,6 +248,19 @@ async function mergedFingerprints(db, schoolId, merged) {
  * @returns {Promise<PullReport>}
  */
 export async function pullSyncRecordsWithReport(schoolId, schoolCode, passphrase, options = {}) {
+  return pullInRun(syncRun(schoolId), schoolCode, passphrase, options);
+}
+
+/**
+ * `pullSyncRecordsWithReport` as a step of the run. Never rejects.
+ * @param {import('./syncRun.js').SyncRun} run
+ * @param {string} schoolCode
+ * @param {string} passphrase
+ * @param {{onProgress?: import('./syncProgress.js').SyncProgressCallback}} [options]
+ * @returns {Promise<PullReport>}
+ */
+export async function pullInRun(run, schoolCode, passphrase, options = {}) {
+  const { schoolId } = run;
   const report = {
     outcome: 'error',
     fetched: 0,
@@ -260,10 +273,12 @@ export async function pullSyncRecordsWithReport(schoolId, schoolCode, passphrase
     problem: null,
   };
   const progress = progressReporter(options?.onProgress, 'pull');
-  const status = await cloudStatus();
+  const status = await run.cloudStatus();
   if (!status?.configured) return { ...report, outcome: 'not_configured' };
   try {
     const db = await getDatabase();
+    // Tables that cannot be made now are made again where a read misses them.
+    await run.rowTables().catch(() => {});
     const since = pullStart(await loadPullMark(db, schoolId));
     const records = await supabaseFetchSyncRecords({ schoolCode, since });
     if (!Array.isArray(records) || records.length === 0) return { ...report, outcome: 'empty' };
@@ -394,7 +409,7 @@ export async function pullSyncRecordsWithReport(schoolId, schoolCode, passphrase
     }
     progress(total, total);
     if (report.applied > 0) {
-      await saveSyncSettings(schoolId, { last_row_sync_at: new Date().toISOString(), sync_fail_count: 0 });
+      await run.saveRecord({ last_row_sync_at: new Date().toISOString(), sync_fail_count: 0 });
       report.outcome = 'merged';
     } else {
       // Nothing decrypting at all is a wrong passphrase, not an empty cloud.

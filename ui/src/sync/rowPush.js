@@ -7,10 +7,11 @@ import { createSealingKey, encryptWithKey } from './backupFormat.js';
 import { getDeviceId } from './deviceId.js';
 import { errorText } from '../native/errorText.js';
 import { distrustChanges, readChanges, settleChanges } from './changeLog.js';
+import { readKeyedRows } from './keyedRows.js';
 import { fingerprintOf, loadFingerprints, loadFingerprintsOf, rowId, saveFingerprints } from './rowFingerprints.js';
-import { cloudStatus, saveSyncSettings } from './syncSettings.js';
+import { syncRun } from './syncRun.js';
 import { progressReporter } from './syncProgress.js';
-import { prepareSyncRow, syncRowKey, syncTables } from './syncTables.js';
+import { syncTables } from './syncTables.js';
 
 /**
  * Records per upload command: each command is a bridge call and a cloud request (and one per
@@ -29,56 +30,6 @@ export const syncBatchSize = 500;
  * @property {number} deleted always 0 when pushed
  * @property {string} updated_at the push's time, one value for every record of a push
  */
-
-const selectStatement = (table) =>
-  table === 'schools' ? 'SELECT * FROM schools WHERE id = ?' : `SELECT * FROM ${table} WHERE school_id = ?`;
-
-/** Row ids per read of noted rows (well under the database's limit of parameters). */
-const notedReadSize = 500;
-
-/**
- * The row's members in name order as JSON text: the window's database bridge answers a row's
- * members in no fixed order, so the same row can read as different texts.
- */
-function canonicalText(payload) {
-  return JSON.stringify(Object.keys(payload).sort().map((name) => [name, payload[name]]));
-}
-
-/** The fingerprint of a row payload, whatever the order of its members. */
-export const payloadFingerprint = (payload) => fingerprintOf(canonicalText(payload));
-
-function keyedRows(table, rows) {
-  const keyed = [];
-  for (const row of rows) {
-    const payload = prepareSyncRow(table, row);
-    const rowKey = syncRowKey(table, payload);
-    if (rowKey === '') continue;
-    const text = JSON.stringify(payload);
-    keyed.push({ table, rowKey, text, print: payloadFingerprint(payload) });
-  }
-  return keyed;
-}
-
-/**
- * The table's keyed rows with their payload text and its fingerprint, in the order read; only
- * the rows with the given row ids when `rowIds` is given. Answers null when the table cannot be read.
- * @param {number[]} [rowIds]
- * @returns {Promise<Array<{table: string, rowKey: string, text: string, print: string}> | null>}
- */
-export async function readKeyedRows(db, schoolId, table, rowIds) {
-  try {
-    if (!rowIds) return keyedRows(table, await db.select(selectStatement(table), [schoolId]));
-    const keyed = [];
-    for (let start = 0; start < rowIds.length; start += notedReadSize) {
-      const ids = rowIds.slice(start, start + notedReadSize);
-      const rows = await db.select(`${selectStatement(table)} AND rowid IN (${ids.map(() => '?').join(', ')})`, [schoolId, ...ids]);
-      keyed.push(...keyedRows(table, rows));
-    }
-    return keyed;
-  } catch {
-    return null;
-  }
-}
 
 /** Changed rows held in memory between counting and sending; more are read again. */
 const heldRowsLimit = 50000;
@@ -159,8 +110,9 @@ export async function buildSyncRecords(schoolId, schoolCode, passphrase) {
  * change log noted since the last good push when the log is trusted. Answers the fingerprints to
  * compare them with and a reader per table (null when the table cannot be read).
  */
-async function pushCandidates(db, schoolId) {
-  const changes = await readChanges(db, schoolId);
+async function pushCandidates(db, run) {
+  const { schoolId } = run;
+  const changes = await readChanges(db, schoolId, run.changeLog);
   if (changes.trusted) {
     try {
       const noted = new Map();
@@ -201,13 +153,27 @@ async function pushCandidates(db, schoolId) {
  * @returns {Promise<PushResult>}
  */
 export async function pushSyncRecords(schoolId, schoolCode, passphrase, options = {}) {
-  const status = await cloudStatus();
+  return pushInRun(syncRun(schoolId), schoolCode, passphrase, { onProgress: options?.onProgress });
+}
+
+/**
+ * `pushSyncRecords` as a step of the run. `ownRecord` false leaves the school's record to the
+ * run, which writes the push's success with its own end state.
+ * @param {import('./syncRun.js').SyncRun} run
+ * @param {string} schoolCode
+ * @param {string} passphrase
+ * @param {{onProgress?: import('./syncProgress.js').SyncProgressCallback, ownRecord?: boolean}} [options]
+ * @returns {Promise<PushResult>}
+ */
+export async function pushInRun(run, schoolCode, passphrase, { onProgress, ownRecord = true } = {}) {
+  const { schoolId } = run;
+  const status = await run.cloudStatus();
   if (!status?.configured) return { ok: false, count: 0, error: null, nag: true };
-  const report = progressReporter(options?.onProgress, 'push');
+  const report = progressReporter(onProgress, 'push');
   let count = 0;
   try {
     const db = await getDatabase();
-    const { changes, prints, tables, read, first } = await pushCandidates(db, schoolId);
+    const { changes, prints, tables, read, first } = await pushCandidates(db, run);
     let unreadable = false;
     const changedOf = (rows) => {
       if (rows === null) unreadable = true;
@@ -279,7 +245,7 @@ export async function pushSyncRecords(schoolId, schoolCode, passphrase, options 
     }
     // A table that could not be read was not compared: its notes stay for the next push.
     if (!unreadable) await settleChanges(db, schoolId, changes);
-    await saveSyncSettings(schoolId, { last_row_sync_at: new Date().toISOString(), sync_fail_count: 0 });
+    if (ownRecord) await run.saveRecord({ last_row_sync_at: new Date().toISOString(), sync_fail_count: 0 });
   } catch (error) {
     return { ok: false, count: 0, error: errorText(error), nag: false };
   }

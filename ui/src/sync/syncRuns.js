@@ -6,10 +6,11 @@ import { errorText } from '../native/errorText.js';
 import { fullBackupRun } from './fullBackup.js';
 import { isOnline } from './onlineProbe.js';
 import { forgetPassphrase, resolvePassphrase } from './passphraseCache.js';
-import { pullSyncRecordsWithReport } from './rowPull.js';
+import { pullInRun } from './rowPull.js';
 import { wrongPassphraseText } from './backupFormat.js';
 import { countSyncFailure, syncAlertThreshold } from './syncFailures.js';
-import { loadSyncSettings, saveSyncSettings, syncIntervalMinutes } from './syncSettings.js';
+import { syncRun } from './syncRun.js';
+import { syncIntervalMinutes } from './syncSettings.js';
 
 /**
  * @typedef {'offline'|'skipped'|'needs_passphrase'|'ok'|'error'|'alert'} SyncOutcome
@@ -53,13 +54,14 @@ async function syncOnce(schoolId, schoolCode, { force = false, pullFirst = false
       await markAllDirty(schoolId);
       return 'offline';
     }
-    const settings = await loadSyncSettings(schoolId);
+    const run = syncRun(schoolId);
+    const settings = await run.settings();
     if (!force && !isBackupDue(settings)) return 'skipped';
     const passphrase = await resolvePassphrase(schoolId);
     if (!passphrase) return 'needs_passphrase';
     let pull = null;
     if (pullFirst) {
-      pull = await pullSyncRecordsWithReport(schoolId, schoolCode, passphrase, { onProgress });
+      pull = await pullInRun(run, schoolCode, passphrase, { onProgress });
       // Going on would push every row and the vault under a mistyped passphrase, which the
       // school's other computers then cannot read.
       if (pull.wrongPassphrase) {
@@ -67,13 +69,13 @@ async function syncOnce(schoolId, schoolCode, { force = false, pullFirst = false
         return countedFailure(schoolId, wrongPassphraseText);
       }
     }
-    const { failCount } = await fullBackupRun(schoolId, schoolCode, passphrase, settings.sync_folder, { onProgress });
-    if (failCount === null) {
-      // Records the pull could not merge are named where the panel shows the last error; they
-      // do not count as a failed run (the next pull meets them again).
-      if (pull?.problem) await saveSyncSettings(schoolId, { last_error: pull.problem }).catch(() => {});
-      return 'ok';
-    }
+    // Records the pull could not merge are named where the panel shows the last error; they do
+    // not count as a failed run (the next pull meets them again).
+    const { failCount } = await fullBackupRun(run, schoolCode, passphrase, settings.sync_folder, {
+      onProgress,
+      lastError: pull?.problem ?? null,
+    });
+    if (failCount === null) return 'ok';
     // Both the vault upload and the row push failed: counted, and reported as a failure.
     return failCount >= syncAlertThreshold ? 'alert' : 'error';
   } catch (error) {

@@ -120,6 +120,44 @@ const fullColumns = [
 const withoutRowSync = fullColumns.filter((c) => c !== 'last_row_sync_at' && c !== 'sync_fail_count');
 const withoutCloudColumns = withoutRowSync.filter((c) => c !== 'interval_minutes' && c !== 'last_supabase_at');
 const updateForms = [fullColumns, withoutRowSync, withoutCloudColumns];
+/** The columns a sync run writes of its own: what it did, when, and how it failed. */
+const runColumns = new Set(['last_backup_at', 'last_backup_path', 'last_error', 'last_supabase_at', 'last_row_sync_at', 'sync_fail_count']);
+
+/**
+ * Writes the run's own fields of the school's record (`last_…` and `sync_fail_count`) and
+ * nothing else, so that settings the user saved while the run went on stay as saved; the record
+ * must exist. On an older database the columns it lacks are left out. Rejects with the failure
+ * of the last UPDATE form tried.
+ * @param {number} schoolId
+ * @param {Partial<SyncSettings>} fields
+ * @returns {Promise<void>}
+ */
+export async function saveRunFields(schoolId, fields) {
+  await updateRecord(schoolId, (columns) => columns.filter((c) => runColumns.has(c) && fields[c] !== undefined), fields);
+}
+
+/**
+ * Tries each UPDATE form, newest first, with the columns `pick` keeps of it; stops at the first
+ * that works and rejects with the failure of the last.
+ */
+async function updateRecord(schoolId, pick, values) {
+  const db = await getDatabase();
+  let lastError;
+  for (const form of updateForms) {
+    const columns = pick(form);
+    const assignments = [...columns.map((c) => `${c} = ?`), "updated_at = datetime('now')"].join(', ');
+    try {
+      await db.execute(`UPDATE cloud_backup_meta SET ${assignments} WHERE school_id = ?`, [
+        ...columns.map((c) => values[c]),
+        schoolId,
+      ]);
+      return;
+    } catch (error) {
+      lastError = error;
+    }
+  }
+  throw lastError;
+}
 
 /**
  * Merges the given fields into the school's record and writes every column back. A field that
@@ -156,19 +194,5 @@ export async function saveSyncSettings(schoolId, fields) {
     sync_fail_count: pick('sync_fail_count', stored.sync_fail_count ?? 0),
   };
 
-  const db = await getDatabase();
-  let lastError;
-  for (const columns of updateForms) {
-    const assignments = columns.map((c) => `${c} = ?`).join(', ');
-    try {
-      await db.execute(
-        `UPDATE cloud_backup_meta SET ${assignments}, updated_at = datetime('now') WHERE school_id = ?`,
-        [...columns.map((c) => values[c]), schoolId],
-      );
-      return;
-    } catch (error) {
-      lastError = error;
-    }
-  }
-  throw lastError;
+  await updateRecord(schoolId, (columns) => columns, values);
 }

@@ -7,7 +7,8 @@ import { fullBackupRun } from './fullBackup.js';
 import { forgetPassphrase } from './passphraseCache.js';
 import { restoreWithSafetyBackup } from './restoreSafety.js';
 import { pullVaultWithReport } from './restoreVault.js';
-import { pullSyncRecordsWithReport } from './rowPull.js';
+import { pullInRun } from './rowPull.js';
+import { syncRun } from './syncRun.js';
 import { inSyncSlot } from './syncRuns.js';
 
 /**
@@ -49,14 +50,15 @@ const counted = (report, step) => ({ done, total }) => report({ step, done, tota
 export function syncNow(schoolId, schoolCode, passphrase, syncFolder, { onProgress } = {}) {
   const report = reporter(onProgress);
   return inSyncSlot(schoolId, async () => {
+    const run = syncRun(schoolId);
     report({ step: 'pull' });
-    const pull = await pullSyncRecordsWithReport(schoolId, schoolCode, passphrase, { onProgress: counted(report, 'pull') });
+    const pull = await pullInRun(run, schoolCode, passphrase, { onProgress: counted(report, 'pull') });
     if (pull.wrongPassphrase) {
       forgetPassphrase(schoolId);
       throw new Error(wrongPassphraseText);
     }
     report({ step: 'backup' });
-    return (await fullBackupRun(schoolId, schoolCode, passphrase, syncFolder, { onProgress: counted(report, 'backup') })).result;
+    return (await fullBackupRun(run, schoolCode, passphrase, syncFolder, { onProgress: counted(report, 'backup') })).result;
   });
 }
 
@@ -74,10 +76,11 @@ export function syncNow(schoolId, schoolCode, passphrase, syncFolder, { onProgre
 export function pullFromCloud(schoolId, schoolCode, passphrase, { onProgress } = {}) {
   const report = reporter(onProgress);
   return inSyncSlot(schoolId, async () => {
+    const run = syncRun(schoolId);
     report({ step: 'pull' });
-    const rows = await pullSyncRecordsWithReport(schoolId, schoolCode, passphrase, { onProgress: counted(report, 'pull') });
+    const rows = await pullInRun(run, schoolCode, passphrase, { onProgress: counted(report, 'pull') });
     report({ step: 'vault' });
-    const vault = await pullVaultWithReport(schoolCode, passphrase);
+    const vault = await pullVaultWithReport(schoolCode, passphrase, run);
     return { rows: rows.outcome, vault: vault.outcome, vaultError: vault.error };
   });
 }

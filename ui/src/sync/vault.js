@@ -20,10 +20,12 @@ export const vaultKind = 'full_backup';
  * Sends the school's encrypted backup to the vault, replacing its previous one. Never rejects.
  * @param {string} schoolCode
  * @param {string} encryptedText an `EncryptedText` of a `BackupEnvelope`
+ * @param {import('./syncRun.js').SyncRun} [run] the sync run the upload is a step of, which
+ *   has the cloud status
  * @returns {Promise<VaultUploadResult>}
  */
-export async function uploadVault(schoolCode, encryptedText) {
-  const status = await cloudStatus();
+export async function uploadVault(schoolCode, encryptedText, run) {
+  const status = await (run ? run.cloudStatus() : cloudStatus());
   if (!status?.configured) return { ok: false, error: null, nag: true };
   try {
     await supabaseUpsertVault({

@@ -73,16 +73,40 @@ function newWorld() {
     printsDamaged: false,
     /** the newest merged record time, or null */
     pullMark: null,
+    /** the change log's triggers as made: name → stored text */
+    triggers: new Map(),
+    newestNote: 0,
   };
 }
 
-/** The fingerprint and pull-mark statements, as the engine writes them; null for any other. */
+/**
+ * The change log's statements, as the engine writes them; null for any other. The fake's log
+ * notes no write, so it can say neither which rows changed nor that none did: its state names no
+ * baseline (every push compares every row) and a newer note at every read (every full run backs
+ * up whole). Its triggers are kept as made.
+ */
+function changeLog(world, query) {
+  if (!/\bsync_(row_changes|change_baselines)\b|\bsync_note_\w+|\bsqlite_master\b/.test(query)) return null;
+  const made = /^CREATE TRIGGER IF NOT EXISTS (\w+) AFTER \w+ ON (\w+)/.exec(query);
+  if (made) world.triggers.set(made[1], { table: made[2], sql: query.replace(' IF NOT EXISTS', '') });
+  const dropped = /^DROP TRIGGER IF EXISTS (\w+)/.exec(query);
+  if (dropped) world.triggers.delete(dropped[1]);
+  if (!/^SELECT\b.*\bsqlite_master\b/s.test(query)) return [];
+  // The log's state: one row per definition, or one without any.
+  world.newestNote += 1;
+  const state = { version: 1, newest: world.newestNote, baseline: null };
+  const rows = [...world.triggers].map(([name, t]) => ({ ...state, type: 'trigger', name, tbl_name: t.table, sql: t.sql }));
+  return rows.length > 0 ? rows : [{ ...state, type: null, name: null, tbl_name: null, sql: null }];
+}
+
+/** The sync's own bookkeeping statements, as the engine writes them; null for any other. */
 function bookkeeping(world, query, values) {
-  if (!/\bsync_(row_fingerprints|pull_marks)\b/.test(query)) return null;
+  if (!/\bsync_(row_fingerprints|pull_marks)\b/.test(query)) return changeLog(world, query);
+  // A CREATE makes nothing: the fake's tables are always there, and a damaged one stays so.
+  if (/^CREATE\b/.test(query)) return [];
   if (/sync_row_fingerprints/.test(query) && world.printsDamaged && !/^DROP/.test(query)) {
     throw 'no such column: cipher_hash';
   }
-  // CREATE statements never reach here: the fake bridge accepts and ignores them.
   if (/^DROP TABLE IF EXISTS sync_row_fingerprints/.test(query)) {
     world.prints = new Map();
     world.printsDamaged = false;
