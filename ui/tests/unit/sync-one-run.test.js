@@ -1,10 +1,12 @@
 // A sync run asks the native side each of its shared questions once, however many of its steps
 // need the answer: the cloud status, the school's sync settings record (read, and written at the
-// end), the bookkeeping tables made where missing and the schema read that marks them.
+// end), the bookkeeping tables made where missing and the schema read that marks them. A table
+// the run made that is gone when a step reads it is made again there.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { forgetPassphrase, rememberPassphrase, runFullBackup, runSync, runSyncNow, syncNow } from '../../src/sync/index.js';
+import { loadFingerprints, loadPullMark, rowId } from '../../src/sync/rowFingerprints.js';
 import { installSyncFakes, smallSchool } from './support/syncFakes.js';
 
 const world = installSyncFakes();
@@ -55,5 +57,35 @@ test('a run asks the cloud status, the settings record and the bookkeeping table
     assert.deepEqual(made, [...new Set(made)], `${c.what}: each made once`);
     assert.deepEqual(world.batches.at(-1)?.map((r) => r.row_key), ['10'], `${c.what}: the run pushed the edited row`);
     forgetPassphrase(4);
+  }
+});
+
+test('a bookkeeping table dropped after the run made it is made again when a read misses it', async () => {
+  const cases = [
+    {
+      what: 'the fingerprints',
+      table: 'sync_row_fingerprints',
+      rows: [{ table_name: 'students', row_key: '10', row_hash: 'r', cipher_hash: 'c' }],
+      load: loadFingerprints,
+      answer: { prints: new Map([[rowId('students', '10'), { row: 'r', cipher: 'c' }]]), rebuilt: false },
+    },
+    { what: 'the pull mark', table: 'sync_pull_marks', rows: [{ newest_stamp: '2026-01-31T08:15:00.000Z' }], load: loadPullMark, answer: '2026-01-31T08:15:00.000Z' },
+  ];
+  for (const c of cases) {
+    // A database whose table is gone until a unit makes it again.
+    const made = [];
+    const db = {
+      async select(query) {
+        if (!made.some((q) => q.includes(c.table))) throw `no such table: ${c.table}`;
+        assert.match(query, new RegExp(`FROM ${c.table}\\b`));
+        return c.rows;
+      },
+      async executeUnit(statements) {
+        made.push(...statements.map((s) => s.query));
+        return statements.map(() => ({ rowsAffected: 0, lastInsertId: 0 }));
+      },
+    };
+    assert.deepEqual(await c.load(db, 4), c.answer, c.what);
+    assert.ok(made.every((q) => /^CREATE TABLE IF NOT EXISTS/.test(q)), `${c.what}: made, nothing dropped`);
   }
 });
