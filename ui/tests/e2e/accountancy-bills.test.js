@@ -107,6 +107,15 @@ app.test('refusals: no name, no lines, no amount, a settled bill, huge amounts',
   await page.locator('#invoiceForm button[type="submit"]').click();
   await expectText(page, 'Amounts above Rs 1000000000.00 are not accepted.', 'error');
 
+  // A discount value beyond the limit is refused too: the bill would store and print it as typed.
+  const billsBefore = storedBills(app, schoolId).length;
+  await page.fill('#invAmount', '3000');
+  await page.selectOption('#invDiscountType', 'fixed');
+  await page.fill('#invDiscountValue', '1e308');
+  await page.locator('#invoiceForm button[type="submit"]').click();
+  await expectText(page, 'Amounts above Rs 1000000000.00 are not accepted.', 'error');
+  assert.equal(storedBills(app, schoolId).length, billsBefore);
+
   // A fixed discount above the subtotal gives a bill of 0, which stays unpaid and takes nothing.
   await page.fill('#invAmount', '3000');
   await page.selectOption('#invDiscountType', 'fixed');

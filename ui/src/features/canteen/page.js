@@ -2,6 +2,7 @@
 // item and record a sale. A sale is tested against the stock as last loaded, and again by the
 // unit that lowers the stock, so a stale list or a double click never sells what is not there.
 
+import { checkedTotal } from '../../app/amountRules.js';
 import { showMessage } from '../../app/dialog.js';
 import { byId, html } from '../../app/dom.js';
 import { drawDeskList, fieldValue, fillSelect, operationsDesk } from '../../app/operations.js';
@@ -122,9 +123,13 @@ export function attachCanteen(ctx) {
       await showMessage(q.notEnoughStockText, 'error');
       return;
     }
-    const total = item.price * qty.value;
+    const total = checkedTotal(item.price, qty.value);
+    if ('error' in total) {
+      await showMessage(total.error, 'error');
+      return;
+    }
     try {
-      await q.sell(ctx.schoolId, { itemId, qty: qty.value, total });
+      await q.sell(ctx.schoolId, { itemId, qty: qty.value, total: total.value });
     } catch (error) {
       if (error === q.notEnoughStockText) {
         await loadCanteen();
@@ -136,7 +141,7 @@ export function attachCanteen(ctx) {
     }
     ops.close('canteenSaleModal');
     await loadCanteen();
-    await showMessage(`Sale recorded — ${rupees(total)}`, 'success');
+    await showMessage(`Sale recorded — ${rupees(total.value)}`, 'success');
   });
 
   void loadCanteen();
