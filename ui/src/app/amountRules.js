@@ -2,7 +2,7 @@
 // the paisa, and never above MAX_RUPEES. No DOM here.
 
 /** Amounts above this are refused: far beyond any school fee, and paise × 10,000 stays exact. */
-export const MAX_RUPEES = 1_000_000_000;
+const MAX_RUPEES = 1_000_000_000;
 
 const MAX_PAISE = MAX_RUPEES * 100;
 

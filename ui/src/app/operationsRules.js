@@ -17,14 +17,15 @@ export function numberOr(value, fallback) {
 }
 
 /** Counts (stock, copies, capacity, quantities) above this are refused: far beyond any desk. */
-export const MAX_COUNT = 1_000_000;
+const MAX_COUNT = 1_000_000;
 
 /**
  * The handler's own check of a number field, after the browser's: `{value}` when the number read
  * (the default when empty) is at least `min` and, when `whole`, an integer; else `{error}` naming
  * the field by its label. The browser's checks stop such values first; this one stops a form
- * whose limits were taken off in the page. A `whole` number is a count, at most MAX_COUNT; any
- * other is an amount in rupees, rounded to the paisa and refused above the limit on amounts.
+ * whose limits were taken off in the page. The upper limits are this check's alone, so they are
+ * refused in the page's own message: a `whole` number is a count, at most MAX_COUNT; any other is
+ * an amount in rupees, rounded to the paisa and refused above the limit on amounts.
  * @param {unknown} value
  * @param {{label: string, fallback: number, min: number, whole?: boolean}} rule
  * @returns {{value: number} | {error: string}}
