@@ -119,4 +119,4 @@ if (problems.length > 0) {
   console.error(`${problems.length} place(s) break the layer rules (see the README's "Code layout").`);
   process.exit(1);
 }
-console.log('Layers: every import and include keeps to the rules.');
+console.log('Layers: every import, include and markup write keeps to the rules.');
