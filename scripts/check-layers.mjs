@@ -6,6 +6,8 @@
 //     - app/ never imports a feature (it reads the feature list, features/index.js, only);
 //     - sync/ and native/ never import app/ or a feature, and native/ never imports sync/;
 //     - a feature's stylesheet sits inside `@layer pages`, so it cannot outrank the shared look;
+//     - markup goes into the page only through app/dom.js (setMarkup, which takes `html` results
+//       alone): no other file writes innerHTML or outerHTML or calls insertAdjacentHTML;
 //   native side (backend/src):
 //     - core/ never includes the desktop shell;
 //     - core/sql never includes core/ipc.
@@ -39,6 +41,14 @@ function importsOf(text) {
   return found;
 }
 
+/** The markup writes of a JS file that bypass setMarkup, as the text of each ("innerHTML =", …). */
+function markupWritesOf(text) {
+  const code = withoutComments(text);
+  return [...code.matchAll(/\.(innerHTML|outerHTML)\s*(\+?=)(?!=)|\.(insertAdjacentHTML)\s*\(/g)].map((m) =>
+    m[3] ? `${m[3]}(` : `${m[1]} ${m[2]}`,
+  );
+}
+
 /** The top folder of a path inside ui/src ("app", "features", …) and, for features, the feature. */
 function placeOf(path) {
   const [top, second] = path.split('/');
@@ -62,7 +72,11 @@ function interfaceBreach(from, to) {
 function checkInterface(problems) {
   const src = join(root, 'ui/src');
   for (const file of filesUnder(src, ['.js', '.mjs'])) {
-    for (const specifier of importsOf(readFileSync(join(src, file), 'utf8'))) {
+    const text = readFileSync(join(src, file), 'utf8');
+    if (file !== 'app/dom.js') {
+      for (const write of markupWritesOf(text)) problems.push(`ui/src/${file} writes markup by "${write}": only setMarkup of app/dom.js may`);
+    }
+    for (const specifier of importsOf(text)) {
       const target = relative(src, resolve(src, dirname(file), specifier)).split(sep).join('/');
       const breach = interfaceBreach(file, target);
       if (breach) problems.push(`ui/src/${file} imports ${specifier}: ${breach}`);
@@ -102,7 +116,7 @@ checkInterface(problems);
 checkNative(problems);
 if (problems.length > 0) {
   for (const problem of problems) console.error(problem);
-  console.error(`${problems.length} import(s) break the layer rules (see the README's "Code layout").`);
+  console.error(`${problems.length} place(s) break the layer rules (see the README's "Code layout").`);
   process.exit(1);
 }
-console.log('Layers: every import and include keeps to the rules.');
+console.log('Layers: every import, include and markup write keeps to the rules.');

@@ -1,5 +1,6 @@
-// The layer check of the test command: a small tree with one import or include across each rule
-// (and one that only looks like one) must be named file by file; a tree that keeps the rules passes.
+// The layer check of the test command: a small tree with one import or include across each rule,
+// or one markup write past setMarkup (and one that only looks like one), must be named file by
+// file; a tree that keeps the rules passes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -31,7 +32,9 @@ const keeps = {
   'ui/src/features/gate/page.js':
     "import { html } from '../../app/dom.js';\nimport { getDatabase } from '../../native/database.js';\n" +
     "import { runSync } from '../../sync/index.js';\n// import '../library/page.js' is only a comment\n" +
-    "const text = 'see https://example.org/../library/page.js';",
+    "const text = 'see https://example.org/../library/page.js';\n" +
+    "// list.innerHTML = rows; is only a comment\nif (list.innerHTML === '' || list.outerHTML == null) setMarkup(list, html`<p></p>`);",
+  'ui/src/app/dom.js': 'export function setMarkup(target, markup) {\n  target.innerHTML = markup.markup;\n  target.insertAdjacentHTML(markup);\n}',
   'ui/src/features/gate/gate.css': '/* the gate log */\n@layer pages {\n  .gate-row { color: red; }\n}\n',
   'ui/src/app/modules.js': "import { features } from '../features/index.js';",
   'ui/src/sync/index.js': "import { getDatabase } from '../native/database.js';",
@@ -57,6 +60,10 @@ test('each import or include across a rule is named', () => {
     ['ui/src/features/gate/gate.css', '.gate-row { color: red; }', 'wrapped in @layer pages'],
     ['backend/src/core/app/setup.cpp', '#include "shell/window.h"', 'core/ includes the desktop shell'],
     ['backend/src/core/sql/bridge.cpp', '#include "ipc/args.h"', 'core/sql includes core/ipc'],
+    ['ui/src/features/gate/page.js', 'list.innerHTML = rows.join("");', 'writes markup by "innerHTML ="'],
+    ['ui/src/app/router.js', 'root.innerHTML+=more;', 'writes markup by "innerHTML +="'],
+    ['ui/src/features/gate/page.js', 'if (row) row.outerHTML = String(markup);', 'writes markup by "outerHTML ="'],
+    ['ui/src/app/chunkedList.js', "body.insertAdjacentHTML ('afterbegin', rows);", 'writes markup by "insertAdjacentHTML("'],
   ];
   for (const [path, text, why] of cases) {
     const outcome = checkTree({ ...keeps, [path]: text });
