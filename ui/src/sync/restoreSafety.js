@@ -21,7 +21,9 @@ export function safetyBackupFileName(schoolCode) {
 
 /**
  * Writes the current data of the local school that the envelope would replace, encrypted with
- * the passphrase, into the local backup folder. Answers the file's path, or null when this
+ * the passphrase, into the local backup folder. The copy never replaces a file: when a copy of
+ * the same minute exists (a second restore right after the first), the native side writes it as
+ * "…-pre-restore-2.tessary.bak", "-3", and so on. Answers the file's path, or null when this
  * computer has no such school (nothing to keep). Rejects with an Error beginning with
  * `safetyBackupFailedText` when the copy cannot be made.
  * @param {import('./backupFormat.js').BackupEnvelope} envelope
@@ -38,6 +40,7 @@ export async function writeSafetyBackup(envelope, passphrase) {
     return await writeCloudBackup({
       filename: safetyBackupFileName(code),
       contentBase64: encrypted,
+      keepExisting: true,
     });
   } catch (error) {
     throw new Error(safetyBackupFailedText + errorText(error));

@@ -302,3 +302,33 @@ app.test('a vault pull without cloud settings answers not_configured and changes
   assert.equal(await inPage(app, ({ restore }, p) => restore.pullVault('S100', p), passphrase), 'not_configured');
   assert.deepEqual(dump(app), before);
 });
+
+app.test('two restores in one minute keep two safety copies, and the first still holds the work before them', async () => {
+  await execute(app, [["UPDATE schools SET school_name = 'The right file' WHERE id = 1"]]);
+  const right = await writeBackup(app, 1, 'S100', passphrase, 'right-file.tessary.bak');
+  await execute(app, [
+    ["UPDATE schools SET school_name = 'Work before the restores' WHERE id = 1"],
+    ['INSERT INTO students (id, school_id, full_name, class) VALUES (170, 1, ?, ?)', ['Not in any backup', '3']],
+  ]);
+  const work = dump(app, 1);
+  const names = await listBackups(app);
+  // Both restores within one minute of the page's clock.
+  await app.page.clock.setFixedTime(new Date(2031, 4, 6, 10, 20, 30));
+  const copy = (suffix) => `tessary-S100-20310506-1020-pre-restore${suffix}.tessary.bak`;
+
+  // The wrong file first, then at once the right one.
+  assert.equal((await panelRestore({ passphrase, filename: backup.filename, path: '' })).result, 'S100');
+  assert.equal((await panelRestore({ passphrase, filename: right.filename, path: '' })).result, 'S100');
+  assert.equal(app.db('SELECT school_name FROM schools WHERE id = 1')[0].school_name, 'The right file');
+  assert.deepEqual((await listBackups(app)).filter((name) => !names.includes(name)), [copy(''), copy('-2')]);
+  const first = await readBackup(app, copy(''));
+  assert.equal(first.tables.schools[0].school_name, 'Work before the restores');
+  assert.ok(first.tables.students.some((row) => row.id === 170));
+  assert.equal((await readBackup(app, copy('-2'))).tables.schools[0].school_name, 'School S100', 'the wrong file, as restored');
+
+  // The first copy is offered and restores the work, keeping a third copy beside the two.
+  const { message, result } = await panelRestore({ passphrase, filename: copy(''), path: '' });
+  assert.equal(result, 'S100', JSON.stringify(message));
+  assert.deepEqual(dump(app, 1), work);
+  assert.deepEqual((await listBackups(app)).filter((name) => !names.includes(name)), [copy(''), copy('-3'), copy('-2')]);
+});
