@@ -50,13 +50,15 @@ export async function writeSafetyBackup(envelope, passphrase) {
 /**
  * `restoreSnapshot` preceded by the safety copy: the envelope is checked first (a backup that
  * would be refused writes no copy), then the copy is written, then the envelope restored.
- * Rejects with the first failure; nothing is restored after a failed copy.
+ * Answers what the restore could not bring back. Rejects with the first failure; nothing is
+ * restored after a failed copy.
  * @param {import('./backupFormat.js').BackupEnvelope} envelope
  * @param {string} passphrase the passphrase the copy is encrypted with
+ * @returns {Promise<import('./restoreSnapshot.js').RestoreLosses>}
  */
 export async function restoreWithSafetyBackup(envelope, passphrase) {
   checkEnvelope(envelope);
   await checkSchoolOwnership(await getDatabase(), envelope);
   await writeSafetyBackup(envelope, passphrase);
-  await restoreSnapshot(envelope);
+  return restoreSnapshot(envelope);
 }
