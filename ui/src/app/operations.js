@@ -81,7 +81,7 @@ function listsMarkup(lists) {
     const [list] = lists;
     return html`<div id="${list.id}" class="student-table-wrap ops-list${list.roomy ? ' ops-list-roomy' : ''}"><p class="list-note">Loading...</p></div>`;
   }
-  return html`<div class="os-two-col">${lists.map(
+  return html`<div class="os-two-col ops-lists">${lists.map(
     (list) => html`<div><div class="label-caps ops-list-caption">${list.caption}</div><div id="${list.id}" class="student-table-wrap ops-list"><p class="list-note">Loading...</p></div></div>`,
   )}</div>`;
 }
