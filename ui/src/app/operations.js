@@ -22,7 +22,7 @@
 
 import { guardSubmit, oneAtATime } from './busy.js';
 import { drawChunkedTable } from './chunkedTable.js';
-import { byId, html } from './dom.js';
+import { byId, html, setMarkup } from './dom.js';
 import { showFailure, showListNote, showLoadFailure } from './failure.js';
 import { modulePageFrame } from './frame.js';
 import { rowActions } from './rowActions.js';
@@ -205,7 +205,7 @@ export function fillSelect(selectId, options) {
   const select = byId(selectId);
   if (!select) return;
   const chosen = select.value;
-  select.innerHTML = String(html`${options.map((o) => html`<option value="${o.value}">${o.label}</option>`)}`);
+  setMarkup(select, html`${options.map((o) => html`<option value="${o.value}">${o.label}</option>`)}`);
   if (options.some((o) => String(o.value) === chosen)) select.value = chosen;
 }
 

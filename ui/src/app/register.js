@@ -57,7 +57,7 @@
 import { guardSubmit, oneAtATime } from './busy.js';
 import { drawChunkedTable } from './chunkedTable.js';
 import { showMessage } from './dialog.js';
-import { byId, html } from './dom.js';
+import { byId, html, setMarkup } from './dom.js';
 import { showFailure, showListNote, showLoadFailure } from './failure.js';
 import { sortedPlace } from './registerRules.js';
 import { rowActions } from './rowActions.js';
@@ -150,7 +150,7 @@ function rowMarkup(config, row) {
 
 function fillSelect(select, allLabel, options) {
   if (!select) return;
-  select.innerHTML = String(html`<option value="">${allLabel}</option>${options.map((o) => html`<option value="${o.value}">${o.label}</option>`)}`);
+  setMarkup(select, html`<option value="">${allLabel}</option>${options.map((o) => html`<option value="${o.value}">${o.label}</option>`)}`);
   select.value = '';
 }
 

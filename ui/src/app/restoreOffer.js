@@ -2,7 +2,7 @@
 // computer) is offered to restore the newest file before anyone signs in.
 
 import { listCloudBackups } from '../native/commands.js';
-import { getDatabase } from '../native/database.js';
+import { schoolCount } from '../native/schoolQueries.js';
 import { minPassphraseLength, restoreNewestOpening } from '../sync/index.js';
 import { askText, confirmAction, showMessage } from './dialog.js';
 
@@ -47,9 +47,7 @@ export function startupRestoreFailedText(error) {
  */
 export async function offerStartupRestore() {
   try {
-    const db = await getDatabase();
-    const [counted] = await db.select('SELECT COUNT(*) as c FROM schools', []);
-    if (Number(counted?.c) > 0) return;
+    if ((await schoolCount()) > 0) return;
     const names = await listCloudBackups();
     if (!Array.isArray(names) || names.length === 0) return;
 

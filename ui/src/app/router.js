@@ -18,6 +18,7 @@
 
 import { scheduleSyncFor } from '../sync/index.js';
 import { applySchoolBranding } from './branding.js';
+import { requireHtml, setMarkup } from './dom.js';
 import { canOpenModule, wireNav } from './nav.js';
 import { currentEpoch, displayName, isCurrentEpoch, isSignedIn, session, sessionLabel } from './session.js';
 
@@ -49,7 +50,7 @@ import { currentEpoch, displayName, isCurrentEpoch, isSignedIn, session, session
 /**
  * @typedef {object} Page
  * @property {(ctx: PageContext) => unknown} [load] the page's data; when it fails the current page stays
- * @property {(data: unknown, ctx: PageContext) => unknown} template the page's markup (an `html` result or text)
+ * @property {(data: unknown, ctx: PageContext) => unknown} template the page's markup, an `html` result
  * @property {(root: HTMLElement, data: unknown, ctx: PageContext) => unknown} [attach] wires the drawn page
  * @property {() => void} [leave] ends what the page keeps going, just before another page replaces it
  */
@@ -197,8 +198,9 @@ function pageContext(route, options, isCurrent) {
  * Draws the route into the page root and attaches it; then, when a school is signed in and the
  * route is not a signed-out page, brings the branding up to date. Stops without touching the page
  * when a later render (or a sign-in or sign-out) overtook it, when the route is unknown, when its
- * page cannot be imported or its data loaded, or when its template throws (the current page then
- * stays). An attach step that fails leaves the page drawn without its handlers.
+ * page cannot be imported or its data loaded, or when its template throws or answers anything but
+ * an `html` result (the current page then stays). An attach step that fails leaves the page drawn
+ * without its handlers.
  * @param {string} route
  * @returns {Promise<void>}
  */
@@ -235,14 +237,14 @@ export async function renderRoute(route) {
   if (!root) return;
   let markup;
   try {
-    markup = String(page.template(data, ctx));
+    markup = requireHtml(page.template(data, ctx));
   } catch (error) {
     console.error(`the page of route ${route} could not be built`, error);
     return;
   }
   const previous = shownPage;
   leaveShownPage();
-  root.innerHTML = markup;
+  setMarkup(root, markup);
   // Another page opens at its top: on a short window the user had scrolled the last one down to
   // reach the link that led here. The same page drawn again keeps its place. The body scrolls
   // (the root's overflow keeps it from passing to the viewport), the document on other setups.

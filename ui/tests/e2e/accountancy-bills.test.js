@@ -42,6 +42,11 @@ app.test('a bill from two fee lines with 10 % off, printed, then paid in two par
   assert.equal(created.kind, 'success');
   await closeMessages(page);
   const invoiceNo = created.message.match(/INV-\d{8}/)[0];
+  // The fee lines are labels alone: no text (a "," once) stands between them.
+  const lineNodes = await page.evaluate(() =>
+    [...document.getElementById('invLineChecks').childNodes].map((node) => (node.nodeType === Node.ELEMENT_NODE ? node.tagName : node.textContent)),
+  );
+  assert.ok(lineNodes.length >= 2 && lineNodes.every((node) => node === 'LABEL'), JSON.stringify(lineNodes));
 
   const [bill] = storedBills(app, schoolId);
   assert.deepEqual(

@@ -2,6 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
+import { html } from '../../src/app/dom.js';
 import { moduleIds } from '../../src/app/modules.js';
 
 let fresh = 0;
@@ -70,14 +71,14 @@ test('opening a route the table lacks changes nothing', async () => {
   assert.equal(renderToken(), token);
 });
 
-test('a drawn page\'s leave runs once when any page replaces it, even when it fails', async () => {
+test('a drawn page\'s leave runs once when any page replaces it, even when it fails; a template of plain text replaces none', async () => {
   const { registerRoute, renderRoute } = await importRouter();
   const root = { innerHTML: '' };
   const previous = globalThis.document;
   globalThis.document = { getElementById: (id) => (id === 'app' ? root : null) };
   const left = [];
   const leaving = (name, fail = false) => ({
-    template: () => `<main>${name}</main>`,
+    template: () => html`<main>${name}</main>`,
     leave() {
       left.push(`${name} left, ${root.innerHTML} still shown`);
       if (fail) throw new Error('stuck');
@@ -85,12 +86,13 @@ test('a drawn page\'s leave runs once when any page replaces it, even when it fa
   });
   registerRoute('lab', leaving('lab'));
   registerRoute('broken', leaving('broken', true));
-  registerRoute('plain', { template: () => '<main>plain</main>' });
+  registerRoute('plain', { template: () => html`<main>plain</main>` });
+  registerRoute('text', { template: () => '<main>text</main>' });
   registerRoute('lazy', async () => leaving('lazy'));
   const error = console.error;
   console.error = () => {};
   try {
-    for (const route of ['lab', 'lab', 'plain', 'lazy', 'broken', 'lab', 'plain']) await renderRoute(route);
+    for (const route of ['lab', 'lab', 'plain', 'lazy', 'broken', 'lab', 'plain', 'lab', 'text']) await renderRoute(route);
   } finally {
     console.error = error;
     globalThis.document = previous;
@@ -102,7 +104,7 @@ test('a drawn page\'s leave runs once when any page replaces it, even when it fa
     'broken left, <main>broken</main> still shown',
     'lab left, <main>lab</main> still shown',
   ]);
-  assert.equal(root.innerHTML, '<main>plain</main>');
+  assert.equal(root.innerHTML, '<main>lab</main>', 'the page before the plain-text template stays');
 });
 
 /** Runs `body` with a page root `app` in a stand-in document; answers the root. */

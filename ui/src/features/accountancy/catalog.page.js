@@ -2,7 +2,7 @@
 import { checkedAmount } from '../../app/amountRules.js';
 import { latestOnly, showInList } from '../../app/chunkedList.js';
 import { showMessage } from '../../app/dialog.js';
-import { byId, html } from '../../app/dom.js';
+import { byId, html, setMarkup } from '../../app/dom.js';
 import { hideDialog, onGuardedSubmit, showDialog } from '../../app/forms.js';
 import { errorText, rolloverLabels, writeErrorText } from './model.js';
 import { rs } from './money.js';
@@ -64,7 +64,7 @@ export function wireCatalog(ctx, state, { onFeeTypes }) {
       state.feeTypes = types;
       showInList(typeContainer, feeTypeTable(types));
       const active = types.filter((t) => Number(t.active) === 1);
-      byId('fsFeeTypeId').innerHTML = String(html`${active.map((t) => html`<option value="${t.id}">${t.name} (${t.code})</option>`)}`);
+      setMarkup(byId('fsFeeTypeId'), html`${active.map((t) => html`<option value="${t.id}">${t.name} (${t.code})</option>`)}`);
       onFeeTypes(types);
     } catch (error) {
       if (!typeLoads.isLatest(ticket)) return;

@@ -3,7 +3,7 @@
 // corrected cell by cell. Every save reloads the whole list and draws it again.
 
 import { showMessage } from '../../app/dialog.js';
-import { byId, html } from '../../app/dom.js';
+import { byId, html, setMarkup } from '../../app/dom.js';
 import { modulePageFrame } from '../../app/frame.js';
 import { errorText } from '../../native/errorText.js';
 import {
@@ -124,7 +124,7 @@ export function attachSchedule(ctx) {
     const count = state.conflicts.length;
     badge.textContent = count ? `${count} CONFLICTS` : 'NO CONFLICTS';
     badge.className = count ? 'status-pill demo' : 'status-pill live';
-    byId('ttConflictList').innerHTML = String(html`${state.conflicts.map((text) => html`<div>• ${text}</div>`)}`);
+    setMarkup(byId('ttConflictList'), html`${state.conflicts.map((text) => html`<div>• ${text}</div>`)}`);
 
     const visible = visibleSlots(state.slots, state.classFilter, state.dayFilter);
     const { count: shown, fill } = gridLoad(visible);
@@ -133,25 +133,25 @@ export function attachSchedule(ctx) {
     byId('slotCount').textContent = String(shown);
 
     const pills = dayListSlots(visible, state.dayFilter);
-    byId('daySlotList').innerHTML = String(pills.length
+    setMarkup(byId('daySlotList'), pills.length
       ? html`${pills.map((slot) => html`<span class="slot-pill">${pillText(slot)}</span>`)}`
       : html`<span class="slot-pill tt-empty-pill">Empty grid</span>`);
 
     const body = byId('ttWeeklyBody');
     if (!state.slots.length) {
-      body.innerHTML = String(emptyRow());
+      setMarkup(body, emptyRow());
       return;
     }
     const day = state.dayFilter === 'ALL' ? 0 : state.dayFilter;
     const keys = state.classFilter ? state.index.classKeys.filter((key) => key === state.classFilter) : state.index.classKeys;
     const focused = focusedCell(body);
-    body.innerHTML = String(gridBody(state.index, keys, day, state.dayFilter));
+    setMarkup(body, gridBody(state.index, keys, day, state.dayFilter));
     if (focused) restoreFocus(body, focused);
   }
 
   function showClassOptions() {
     const select = byId('ttClassFilter');
-    select.innerHTML = String(html`<option value="">All classes</option>${state.index.classKeys.map((key) => html`<option value="${key}">${key}</option>`)}`);
+    setMarkup(select, html`<option value="">All classes</option>${state.index.classKeys.map((key) => html`<option value="${key}">${key}</option>`)}`);
     // A class that vanished stays the filter: the select then shows no choice and the grid no class.
     select.value = state.classFilter;
   }
