@@ -126,8 +126,8 @@ test('ctx.when passes a late outcome on only while its page is current, and drop
   const { registerRoute, renderRoute } = await importRouter();
   const { endSession } = await import('../../src/app/session.js');
   let ctx;
-  registerRoute('desk', { template: () => '<main>desk</main>', attach: (root, data, given) => (ctx = given) });
-  registerRoute('other', { template: () => '<main>other</main>' });
+  registerRoute('desk', { template: () => html`<main>desk</main>`, attach: (root, data, given) => (ctx = given) });
+  registerRoute('other', { template: () => html`<main>other</main>` });
   const cases = [
     { name: 'still current', before: () => {}, outcome: 'value', seen: 'delivered 42' },
     { name: 'a later render', before: () => renderRoute('other'), outcome: 'value', seen: 'nothing' },
@@ -167,10 +167,10 @@ test('a load that answers at once is drawn without waiting, its pending reads ha
   const filled = [];
   registerRoute('desk', {
     load: () => ({ rows: read }),
-    template: (data) => `<main>${data.rows === read ? 'Loading...' : 'not the read'}</main>`,
+    template: (data) => html`<main>${data.rows === read ? 'Loading...' : 'not the read'}</main>`,
     attach: async (root, data, ctx) => filled.push(await ctx.when(data.rows)),
   });
-  registerRoute('waits', { load: async () => ({ rows: ['Tea'] }), template: (data) => `<main>${data.rows}</main>` });
+  registerRoute('waits', { load: async () => ({ rows: ['Tea'] }), template: (data) => html`<main>${data.rows}</main>` });
   await withPageRoot(async (root) => {
     const rendering = renderRoute('desk');
     assert.equal(root.innerHTML, '<main>Loading...</main>', 'drawn before the render yields');
