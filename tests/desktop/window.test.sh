@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A plain start of the real program on a virtual display: the window "Tessary" at 1280×800 with
 # the application icon, a screenshot of the page, a minimum width that keeps LOGOUT in view, and a
-# clean exit (code 0) when the window is closed like a window manager would.
+# clean exit (code 0) when the window is closed like a window manager would, and when another
+# client destroys it (the README's `xdotool … windowclose`).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 require_program
@@ -69,3 +70,19 @@ pass "closing the window ends the program with code 0"
 
 ! grep -E -- '-CRITICAL|\*\* ERROR' "$log" || fail "the program logged critical errors (see $log)"
 pass "no critical GLib/GTK messages"
+
+# `xdotool windowclose` destroys the X window from outside. Requests already on their way then fail
+# (BadDrawable), which used to end the program with an X error and code 1.
+log="$output_dir/window-destroyed-run.log"
+"$tessary_bin" >"$log" 2>&1 &
+pid=$!
+wait_until 20 find_window || fail "no visible window on the second start: $(tail -n 5 "$log")"
+wait_until 10 painted || true  # destroyed while the page draws, as a user would find it
+xdotool search --name '^Tessary$' windowclose || fail "xdotool could not destroy the window"
+wait_until 10 exited || fail "the program did not end within 10 s of its window being destroyed"
+status=0
+wait "$pid" || status=$?
+[[ "$status" == 0 ]] || fail "the program ended with code $status after xdotool destroyed its window: $(tail -n 8 "$log")"
+! grep -E -- 'X Window System error|-CRITICAL|(Gdk|Gtk|GLib-GObject)-WARNING' "$log" ||
+  fail "the program logged X errors or GTK warnings after xdotool destroyed its window (see $log)"
+pass "xdotool windowclose ends the program with code 0 and no X error"

@@ -13,6 +13,7 @@
 #include "shell/config_thread.h"
 #include "shell/main_window.h"
 #include "shell/navigation_policy.h"
+#include "shell/outside_close.h"
 #include "shell/prompt_dialog.h"
 #include "shell/script_bridge.h"
 #include "shell/shell_context.h"
@@ -106,6 +107,7 @@ int run_application() {
   g_signal_connect(shell.view, "close", G_CALLBACK(on_view_close), shell.window);
   g_signal_connect(shell.view, "load-changed", G_CALLBACK(on_load_changed), &app);
   g_signal_connect(shell.window, "destroy", G_CALLBACK(on_window_destroyed), nullptr);
+  end_on_outside_destroy(shell.window, quit_loop);
   gtk_container_add(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
   present_main_window(shell.window, *window_config);
   show_window_on_later_starts(shell.window, claim);

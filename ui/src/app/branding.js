@@ -2,7 +2,7 @@
 // sidebar logo. Settings rows may come from a restore or a pull and hold any text, so an accent
 // that is not a colour and a logo that is not an image data URL are never put on the page.
 
-import { getDatabase } from '../native/database.js';
+import { insertDefaultSchoolSettings, schoolSettingsRow } from '../native/schoolQueries.js';
 import { currentEpoch, isCurrentEpoch, session } from './session.js';
 import { byId } from './dom.js';
 
@@ -22,29 +22,18 @@ export function isLogoDataUrl(value) {
   return typeof value === 'string' && /^data:image\/[a-z0-9.+-]+[;,]/i.test(value);
 }
 
-/** The school's settings row, or null when it has none. Rejects when the database fails. */
-export async function getSchoolSettings(schoolId) {
-  const db = await getDatabase();
-  const rows = await db.select('SELECT * FROM school_settings WHERE school_id = ?', [schoolId]);
-  return rows[0] ?? null;
-}
-
 /**
  * The school's settings row, created with the default accent and variant when it has none.
  * Two callers may find the row missing at once (branding and the settings page); the one whose
  * insert loses reads the winner's row. Rejects when the database fails.
  */
 export async function ensureSchoolSettings(schoolId) {
-  const existing = await getSchoolSettings(schoolId);
+  const existing = await schoolSettingsRow(schoolId);
   if (existing) return existing;
-  const db = await getDatabase();
   try {
-    await db.execute(
-      "INSERT INTO school_settings (school_id, theme_accent, theme_variant) VALUES (?, '#00f2ff', 'cyber_cyan')",
-      [schoolId],
-    );
+    await insertDefaultSchoolSettings(schoolId);
   } catch (error) {
-    const inserted = await getSchoolSettings(schoolId);
+    const inserted = await schoolSettingsRow(schoolId);
     if (inserted) return inserted;
     throw error;
   }

@@ -8,7 +8,7 @@
 // task. All tables share fixed column widths (a `colgroup` the list's own CSS sizes), so the
 // columns line up.
 
-import { html } from './dom.js';
+import { html, setMarkup } from './dom.js';
 
 export const rowsPerChunk = 500;
 // Short enough that a click or a key press waits no longer than this for its turn.
@@ -22,7 +22,7 @@ function columns(count) {
 }
 
 function chunkMarkup(listClass, count, rows, row) {
-  return String(html`<div class="list-chunk"><table class="student-table list-table ${listClass}">${columns(count)}<tbody>${rows.map(row)}</tbody></table></div>`);
+  return html`<div class="list-chunk"><table class="student-table list-table ${listClass}">${columns(count)}<tbody>${rows.map(row)}</tbody></table></div>`;
 }
 
 /**
@@ -55,7 +55,7 @@ export function drawList(container, { listClass, heads, rows, row, chunkSize = r
     }
     const start = performance.now();
     do {
-      container.insertAdjacentHTML('beforeend', chunkMarkup(listClass, heads.length, pending.splice(0, chunkSize), row));
+      setMarkup(container, chunkMarkup(listClass, heads.length, pending.splice(0, chunkSize), row), 'beforeend');
     } while (pending.length > 0 && performance.now() - start < taskBudgetMs);
     scheduled = true;
     setTimeout(step, 0);
@@ -70,7 +70,7 @@ export function drawList(container, { listClass, heads, rows, row, chunkSize = r
   };
 
   const head = html`<table class="student-table list-table list-head ${listClass}">${columns(heads.length)}<thead><tr>${heads.map((h) => html`<th>${h}</th>`)}</tr></thead></table>`;
-  container.innerHTML = String(head) + chunkMarkup(listClass, heads.length, rows.slice(0, chunkSize), row);
+  setMarkup(container, html`${head}${chunkMarkup(listClass, heads.length, rows.slice(0, chunkSize), row)}`);
   append(rows.slice(chunkSize));
   return {
     append,
@@ -78,10 +78,10 @@ export function drawList(container, { listClass, heads, rows, row, chunkSize = r
   };
 }
 
-/** Puts markup (a message, an error) into the container, stopping any drawing under way there. */
+/** Puts an `html` result (a message, an error) into the container, stopping any drawing under way there. */
 export function showInList(container, markup) {
   drawing.delete(container);
-  container.innerHTML = String(markup);
+  setMarkup(container, markup);
 }
 
 /**

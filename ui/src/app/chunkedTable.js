@@ -19,7 +19,7 @@
 // Column widths come from `col` elements the page's CSS sizes. Clicks are the caller's: one
 // delegated listener on the container (rowActions.js).
 
-import { html } from './dom.js';
+import { html, setMarkup } from './dom.js';
 
 export const chunkSize = 100;
 const estimatedRowHeight = 46;
@@ -71,7 +71,7 @@ export function drawChunkedTable(container, { headers, rows, rowMarkup, emptyTex
   // Each chunk: its rows (a run of `rows`), whether each passes the last filter, how many do, its
   // element, and its `tr`s once drawn.
   const chunks = splitRows(rows).map((part) => ({ rows: part, shown: part.map(() => true), shownCount: part.length, trs: null }));
-  container.innerHTML = String(html`<table class="student-table list-head">${cols}<thead><tr>${headers.map((h) => html`<th>${h}</th>`)}</tr></thead></table>${chunks.map(
+  setMarkup(container, html`<table class="student-table list-head">${cols}<thead><tr>${headers.map((h) => html`<th>${h}</th>`)}</tr></thead></table>${chunks.map(
     (_, c) => html`<div class="list-chunk" data-chunk="${c}"></div>`,
   )}<p class="list-note" hidden>${emptyText}</p>`);
 
@@ -89,14 +89,14 @@ export function drawChunkedTable(container, { headers, rows, rowMarkup, emptyTex
 
   const trOf = (row) => {
     const holder = document.createElement('tbody');
-    holder.innerHTML = String(rowMarkup(row));
+    setMarkup(holder, rowMarkup(row));
     return holder.firstElementChild;
   };
 
   const draw = (chunk) => {
     if (chunk.trs) return;
     const { element } = chunk;
-    element.innerHTML = String(html`<table class="student-table">${cols}<tbody>${chunk.rows.map(rowMarkup)}</tbody></table>`);
+    setMarkup(element, html`<table class="student-table">${cols}<tbody>${chunk.rows.map(rowMarkup)}</tbody></table>`);
     element.style.removeProperty('height');
     const trs = [...element.querySelectorAll('tbody > tr')];
     trs.forEach((tr, i) => {

@@ -1,5 +1,5 @@
-// Markup and elements: the `html` tag every page builds its markup with, and the small DOM
-// helpers the pages share.
+// Markup and elements: the `html` tag every page builds its markup with, `setMarkup`, the one way
+// markup goes into the page, and the small DOM helpers the pages share.
 
 const htmlEscapes = [
   [/&/g, '&amp;'], // first, so the entities added below are not escaped again
@@ -55,6 +55,45 @@ export function html(strings, ...values) {
   let markup = strings[0];
   for (let i = 0; i < values.length; i += 1) markup += markupOf(values[i]) + strings[i + 1];
   return new SafeHtml(markup);
+}
+
+/** What a refused markup value is, for the error that names it. */
+function kindOf(value) {
+  if (value === null || value === undefined) return String(value);
+  if (Array.isArray(value)) return 'an array (wrap it: html`${list}`)';
+  return typeof value === 'object' ? 'an object' : `a ${typeof value}`;
+}
+
+/**
+ * The value itself when it is an `html` result. Throws an Error naming what it is otherwise: a
+ * plain string would go in unescaped, and an array turned into text puts a "," between its items.
+ * @param {unknown} value
+ * @returns {SafeHtml}
+ */
+export function requireHtml(value) {
+  if (value instanceof SafeHtml) return value;
+  throw new Error(`Markup must be an html\`\` result, not ${kindOf(value)}.`);
+}
+
+// Where setMarkup puts the markup: in place of the element's children (the default), in place of
+// the element itself, or beside them as insertAdjacentHTML places it.
+const adjacentPlaces = new Set(['beforebegin', 'afterbegin', 'beforeend', 'afterend']);
+
+/**
+ * Puts an `html` result into the page: in place of the element's children, or at `place`
+ * ('element' replaces the element itself; 'beforebegin', 'afterbegin', 'beforeend' and 'afterend'
+ * add it as insertAdjacentHTML does). Throws, writing nothing, when the markup is not an `html`
+ * result (see requireHtml) or the place is unknown.
+ * @param {Element} target
+ * @param {SafeHtml} markup
+ * @param {'children' | 'element' | 'beforebegin' | 'afterbegin' | 'beforeend' | 'afterend'} [place]
+ */
+export function setMarkup(target, markup, place = 'children') {
+  const text = requireHtml(markup).markup;
+  if (place === 'children') target.innerHTML = text;
+  else if (place === 'element') target.outerHTML = text;
+  else if (adjacentPlaces.has(place)) target.insertAdjacentHTML(place, text);
+  else throw new Error(`Unknown place for markup: ${place}.`);
 }
 
 /** The element with the given id on the current page, or null. */

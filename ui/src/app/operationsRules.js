@@ -1,5 +1,7 @@
 // Pure rules of the operations desks (gate, library, canteen, transport): how their number fields
-// are read. No DOM here.
+// are read. Counts are whole and bounded; amounts keep the limit on money. No DOM here.
+
+import { checkedAmount } from './amountRules.js';
 
 /**
  * A number field as the handler reads it: the page's default when empty or not a number, else
@@ -14,11 +16,16 @@ export function numberOr(value, fallback) {
   return Number.isFinite(number) ? number : fallback;
 }
 
+/** Counts (stock, copies, capacity, quantities) above this are refused: far beyond any desk. */
+const MAX_COUNT = 1_000_000;
+
 /**
  * The handler's own check of a number field, after the browser's: `{value}` when the number read
  * (the default when empty) is at least `min` and, when `whole`, an integer; else `{error}` naming
  * the field by its label. The browser's checks stop such values first; this one stops a form
- * whose limits were taken off in the page.
+ * whose limits were taken off in the page. The upper limits are this check's alone, so they are
+ * refused in the page's own message: a `whole` number is a count, at most MAX_COUNT; any other is
+ * an amount in rupees, rounded to the paisa and refused above the limit on amounts.
  * @param {unknown} value
  * @param {{label: string, fallback: number, min: number, whole?: boolean}} rule
  * @returns {{value: number} | {error: string}}
@@ -28,7 +35,8 @@ export function checkedNumber(value, { label, fallback, min, whole = false }) {
   if (number < min || (whole && !Number.isInteger(number))) {
     return { error: whole ? `${label} must be a whole number of at least ${min}.` : `${label} must be at least ${min}.` };
   }
-  return { value: number };
+  if (!whole) return checkedAmount(number);
+  return number > MAX_COUNT ? { error: `${label} must be at most ${MAX_COUNT}.` } : { value: number };
 }
 
 /**

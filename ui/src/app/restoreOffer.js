@@ -2,8 +2,8 @@
 // computer) is offered to restore the newest file before anyone signs in.
 
 import { listCloudBackups } from '../native/commands.js';
-import { getDatabase } from '../native/database.js';
-import { minPassphraseLength, restoreNewestOpening } from '../sync/index.js';
+import { schoolCount } from '../native/schoolQueries.js';
+import { minPassphraseLength, restoreNewestOpening, withRestoreLosses } from '../sync/index.js';
 import { askText, confirmAction, showMessage } from './dialog.js';
 
 export const startupPassphrasePrompt = 'Enter backup passphrase to restore:';
@@ -47,9 +47,7 @@ export function startupRestoreFailedText(error) {
  */
 export async function offerStartupRestore() {
   try {
-    const db = await getDatabase();
-    const [counted] = await db.select('SELECT COUNT(*) as c FROM schools', []);
-    if (Number(counted?.c) > 0) return;
+    if ((await schoolCount()) > 0) return;
     const names = await listCloudBackups();
     if (!Array.isArray(names) || names.length === 0) return;
 
@@ -67,12 +65,12 @@ export async function offerStartupRestore() {
     }
 
     try {
-      const { envelope, filename } = await restoreNewestOpening(names, passphrase);
+      const { envelope, filename, losses } = await restoreNewestOpening(names, passphrase);
       const text =
         filename === newest
           ? startupRestoredText(envelope.school_code)
           : startupRestoredOlderText(envelope.school_code, filename, newest);
-      void showMessage(text, 'success');
+      void showMessage(withRestoreLosses(text, losses), 'success');
     } catch (error) {
       void showMessage(startupRestoreFailedText(error), 'error');
     }

@@ -4,6 +4,10 @@
 //
 // A page is { load?(ctx) → data, template(data, ctx) → markup, attach?(root, data, ctx), leave?() },
 // given as the page object itself or as a function that imports it (`() => import('./page.js')`).
+// A page that reads the database reads in `load`. A load that answers at once (not a promise) is
+// drawn without waiting; its data may hold reads still pending, which the template shows as
+// "Loading…" and attach fills in through `ctx.when`, so a late answer never lands on a page the
+// user has left.
 // `leave` runs when the page is replaced, whatever is drawn next: a page that keeps work going
 // (an animation loop, a 3D view) ends it there.
 //
@@ -14,6 +18,7 @@
 
 import { scheduleSyncFor } from '../sync/index.js';
 import { applySchoolBranding } from './branding.js';
+import { requireHtml, setMarkup } from './dom.js';
 import { canOpenModule, wireNav } from './nav.js';
 import { currentEpoch, displayName, isCurrentEpoch, isSignedIn, session, sessionLabel } from './session.js';
 
@@ -36,12 +41,16 @@ import { currentEpoch, displayName, isCurrentEpoch, isSignedIn, session, session
  * @property {() => void} reload draws the route again, unless the user has moved on
  * @property {() => boolean} isCurrent whether this render is still the page shown (no later
  *   render, no sign-in or sign-out since); work that goes on after attach asks it first
+ * @property {<T>(work: T | Promise<T>) => Promise<T>} when the one guard for a result that arrives
+ *   after the page was drawn: settles as the work does while this render is current, and never
+ *   settles once it is not (neither with the value nor with the error), so the code after
+ *   `await ctx.when(…)` runs only on the page it was written for
  */
 
 /**
  * @typedef {object} Page
  * @property {(ctx: PageContext) => unknown} [load] the page's data; when it fails the current page stays
- * @property {(data: unknown, ctx: PageContext) => unknown} template the page's markup (an `html` result or text)
+ * @property {(data: unknown, ctx: PageContext) => unknown} template the page's markup, an `html` result
  * @property {(root: HTMLElement, data: unknown, ctx: PageContext) => unknown} [attach] wires the drawn page
  * @property {() => void} [leave] ends what the page keeps going, just before another page replaces it
  */
@@ -137,6 +146,24 @@ async function importPage(route, entry) {
 }
 
 /**
+ * The work's outcome, passed on only while `isCurrent()` holds when it arrives. An outcome that
+ * arrives too late is dropped: the answer then never settles, and a late failure is not reported
+ * as unhandled.
+ */
+function whileCurrent(work, isCurrent) {
+  return new Promise((resolve, reject) => {
+    Promise.resolve(work).then(
+      (value) => {
+        if (isCurrent()) resolve(value);
+      },
+      (error) => {
+        if (isCurrent()) reject(error);
+      },
+    );
+  });
+}
+
+/**
  * The context of one render, taken from the session now.
  * @returns {PageContext}
  */
@@ -162,6 +189,7 @@ function pageContext(route, options, isCurrent) {
       if (isCurrent()) openRoute(route);
     },
     isCurrent,
+    when: (work) => whileCurrent(work, isCurrent),
   };
   return Object.freeze(ctx);
 }
@@ -170,8 +198,9 @@ function pageContext(route, options, isCurrent) {
  * Draws the route into the page root and attaches it; then, when a school is signed in and the
  * route is not a signed-out page, brings the branding up to date. Stops without touching the page
  * when a later render (or a sign-in or sign-out) overtook it, when the route is unknown, when its
- * page cannot be imported or its data loaded, or when its template throws (the current page then
- * stays). An attach step that fails leaves the page drawn without its handlers.
+ * page cannot be imported or its data loaded, or when its template throws or answers anything but
+ * an `html` result (the current page then stays). An attach step that fails leaves the page drawn
+ * without its handlers.
  * @param {string} route
  * @returns {Promise<void>}
  */
@@ -194,7 +223,10 @@ export async function renderRoute(route) {
     page = typeof entry.page === 'function' ? (entry.loaded ?? (await importPage(route, entry))) : entry.page;
     if (!stillCurrent()) return;
     ctx = pageContext(route, entry.options, stillCurrent);
-    if (page.load) data = await page.load(ctx);
+    if (page.load) {
+      data = page.load(ctx);
+      if (typeof data?.then === 'function') data = await data;
+    }
   } catch (error) {
     console.error(`the page of route ${route} could not be loaded`, error);
     return;
@@ -205,14 +237,14 @@ export async function renderRoute(route) {
   if (!root) return;
   let markup;
   try {
-    markup = String(page.template(data, ctx));
+    markup = requireHtml(page.template(data, ctx));
   } catch (error) {
     console.error(`the page of route ${route} could not be built`, error);
     return;
   }
   const previous = shownPage;
   leaveShownPage();
-  root.innerHTML = markup;
+  setMarkup(root, markup);
   // Another page opens at its top: on a short window the user had scrolled the last one down to
   // reach the link that led here. The same page drawn again keeps its place. The body scrolls
   // (the root's overflow keeps it from passing to the viewport), the document on other setups.

@@ -16,7 +16,8 @@
 //   page.js      exports load?(ctx) → data, template(data, ctx) → html``, attach?(root, data, ctx)
 //   queries.js   the feature's SQL; model.js its pure rules; state.js its module-local state
 //   <id>.css     its look, inside `@layer pages { … }`
-// A feature imports app/, native/, sync/index.js and update/, never another feature.
+// A feature imports its own folder, app/, native/, sync/index.js and update/, never another
+// feature nor this list (scripts/check-layers.mjs checks it).
 
 import dashboard from './dashboard/index.js';
 import registration from './registration/index.js';

@@ -42,6 +42,11 @@ app.test('a bill from two fee lines with 10 % off, printed, then paid in two par
   assert.equal(created.kind, 'success');
   await closeMessages(page);
   const invoiceNo = created.message.match(/INV-\d{8}/)[0];
+  // The fee lines are labels alone: no text (a "," once) stands between them.
+  const lineNodes = await page.evaluate(() =>
+    [...document.getElementById('invLineChecks').childNodes].map((node) => (node.nodeType === Node.ELEMENT_NODE ? node.tagName : node.textContent)),
+  );
+  assert.ok(lineNodes.length >= 2 && lineNodes.every((node) => node === 'LABEL'), JSON.stringify(lineNodes));
 
   const [bill] = storedBills(app, schoolId);
   assert.deepEqual(
@@ -106,6 +111,15 @@ app.test('refusals: no name, no lines, no amount, a settled bill, huge amounts',
   await page.fill('#invAmount', '5000000000');
   await page.locator('#invoiceForm button[type="submit"]').click();
   await expectText(page, 'Amounts above Rs 1000000000.00 are not accepted.', 'error');
+
+  // A discount value beyond the limit is refused too: the bill would store and print it as typed.
+  const billsBefore = storedBills(app, schoolId).length;
+  await page.fill('#invAmount', '3000');
+  await page.selectOption('#invDiscountType', 'fixed');
+  await page.fill('#invDiscountValue', '1e308');
+  await page.locator('#invoiceForm button[type="submit"]').click();
+  await expectText(page, 'Amounts above Rs 1000000000.00 are not accepted.', 'error');
+  assert.equal(storedBills(app, schoolId).length, billsBefore);
 
   // A fixed discount above the subtotal gives a bill of 0, which stays unpaid and takes nothing.
   await page.fill('#invAmount', '3000');

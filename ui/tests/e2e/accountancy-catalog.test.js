@@ -80,6 +80,28 @@ app.test('a new school lists the five standard fee types; custom codes are upper
   await page.click('#cancelFeeTypeModal');
 });
 
+app.test('fee-type and structure amounts beyond Rs 1,000,000,000 are refused with a message and store nothing', async ({ page }) => {
+  const tooLarge = 'Amounts above Rs 1000000000.00 are not accepted.';
+  const typeCount = () => app.db(`SELECT COUNT(*) AS n FROM fee_types WHERE school_id = ${schoolId};`)[0].n;
+  const typesBefore = typeCount();
+  for (const amount of ['1e308', '1000000000.01']) {
+    await addFeeType(page, 'HUGE', 'Huge fee', amount);
+    await expectText(page, tooLarge, 'error');
+    assert.equal(await page.isVisible('#feeTypeModalOverlay'), true, amount);
+    await page.click('#cancelFeeTypeModal');
+  }
+  assert.equal(typeCount(), typesBefore);
+
+  await openTab(page, 'structures');
+  for (const amount of ['1e308', '1000000000.01']) {
+    await addStructure(page, { fee: 'Monthly fee (tuition) (MONTHLY)', className: '8', amount });
+    await expectText(page, tooLarge, 'error');
+    assert.equal(await page.isVisible('#structureModalOverlay'), true, amount);
+    await page.click('#cancelStructureModal');
+  }
+  assert.equal(structureCount(), 0);
+});
+
 app.test('structures: added, listed, deleted, and loaded into the bill form preferring the current year', async ({ page }) => {
   await openTab(page, 'structures');
   await page.waitForFunction(() => document.getElementById('feeStructureContainer').textContent.includes('No structures yet'));

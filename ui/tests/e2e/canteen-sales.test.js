@@ -153,6 +153,49 @@ app.test('a failure in the middle of a sale stores nothing; an item of another s
   await page.click('#cancelCanteenSale');
 });
 
+app.test('prices, stock, quantities and totals beyond the limits are refused with a message and store nothing', async ({ page }) => {
+  const tooLarge = 'Amounts above Rs 1000000000.00 are not accepted.';
+  const itemCount = () => app.db(`SELECT COUNT(*) AS n FROM canteen_items WHERE school_id = ${school.schoolId};`)[0].n;
+  const itemsBefore = itemCount();
+  await page.click('#openAddCanteenItem');
+  for (const [price, stock, message] of [
+    ['1e308', '1', tooLarge], ['1000000000.01', '1', tooLarge], ['1', '1e20', 'STOCK must be at most 1000000.'], ['1', '1000001', 'STOCK must be at most 1000000.'],
+  ]) {
+    await submitDialog(page, { form: 'canteenItemForm', fields: { canteenItemName: 'Gold', canteenItemPrice: price, canteenItemStock: stock } });
+    await expectMessage(page, message);
+    assert.equal(await modalShown(page, 'canteenItemModal'), true, `${price} × ${stock}`);
+  }
+  assert.equal(itemCount(), itemsBefore);
+  // The limits themselves are accepted.
+  await submitDialog(page, { form: 'canteenItemForm', fields: { canteenItemName: 'Gold', canteenItemPrice: '1000000000', canteenItemStock: '1000000' } });
+  await page.waitForFunction(() => document.getElementById('canteenItemModal').hidden);
+  assert.deepEqual([item('Gold').price, item('Gold').stock], [1e9, 1e6]);
+
+  // A total beyond the limit, or a quantity beyond any stock, is refused before the unit runs.
+  const salesBefore = saleCount();
+  for (const [qty, message] of [['2', tooLarge], ['1e20', 'QTY must be at most 1000000.']]) {
+    await openSale('Gold', qty);
+    await page.click('#canteenSaleForm button[type="submit"]');
+    await expectMessage(page, message);
+    assert.equal(await modalShown(page, 'canteenSaleModal'), true, qty);
+    await page.click('#cancelCanteenSale');
+  }
+  assert.equal(saleCount(), salesBefore);
+  assert.equal(item('Gold').stock, 1e6);
+  await sell('Gold', '1');
+  await expectSuccess(page, 'Sale recorded — Rs 1000000000.00');
+  assert.equal(item('Gold').stock, 999999);
+
+  // An item stored before the limits, priced beyond them, gets the message and not a database error.
+  app.db(`INSERT INTO canteen_items (school_id, name, price, stock) VALUES (${school.schoolId}, 'Relic', 1e308, 5);`);
+  await reopenDesk(page, 'navCanteen', items);
+  await sell('Relic', '1');
+  await expectMessage(page, tooLarge);
+  assert.equal(saleCount(), salesBefore + 1);
+  assert.equal(item('Relic').stock, 5);
+  await page.click('#cancelCanteenSale');
+});
+
 app.test('only the 50 newest sales are listed', async ({ page }) => {
   const { id } = item('Samosa');
   app.db(`WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)

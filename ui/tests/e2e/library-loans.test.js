@@ -219,6 +219,21 @@ app.test('a failure in the middle of an issue or a return leaves nothing half do
   });
 });
 
+app.test('copies beyond 1,000,000 are refused with a message and store nothing; 1,000,000 is accepted', async ({ page }) => {
+  const before = app.db('SELECT COUNT(*) AS n FROM library_books;')[0].n;
+  await page.click('#openAddBook');
+  for (const copies of ['1e20', '1000001']) {
+    await submitDialog(page, { form: 'bookForm', fields: { bookTitle: 'Many Copies', bookCopies: copies } });
+    await expectMessage(page, 'COPIES must be at most 1000000.');
+    assert.equal(await modalShown(page, 'bookModalOverlay'), true, copies);
+  }
+  assert.equal(app.db('SELECT COUNT(*) AS n FROM library_books;')[0].n, before);
+  await submitDialog(page, { form: 'bookForm', fields: { bookTitle: 'Many Copies', bookCopies: '1000000' } });
+  await page.waitForFunction(() => document.getElementById('bookModalOverlay').hidden);
+  const row = bookRow('Many Copies');
+  assert.deepEqual([row.copies, row.available], [1e6, 1e6]);
+});
+
 app.test('a book of another school forged into the select is refused and left alone', async ({ page }) => {
   const otherId = otherSchool(app);
   app.db(`INSERT INTO library_books (school_id, title, copies, available) VALUES (${otherId}, 'Their Book', 2, 2);`);

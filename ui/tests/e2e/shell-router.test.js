@@ -58,7 +58,7 @@ app.test('a lazily loaded page shows once loaded, unless the user moved on; a fa
     await route.fulfill({
       contentType: 'text/javascript',
       body:
-        "export const template = () => '<h1 id=\"pageTitle\">sim_maths</h1>';\n" +
+        'export const template = () => window.shell.html`<h1 id="pageTitle">sim_maths</h1>`;\n' +
         "export const attach = () => window.attached.push('sim_maths');",
     });
   });
@@ -67,7 +67,7 @@ app.test('a lazily loaded page shows once loaded, unless the user moved on; a fa
     registerRoute('sim_maths', () => import('/__lazy__/sim-maths.js'));
     registerRoute('sim_english', {
       load: () => import('/__lazy__/missing.js'),
-      template: () => '<h1 id="pageTitle">sim_english</h1>',
+      template: () => window.shell.html`<h1 id="pageTitle">sim_english</h1>`,
       attach: () => window.attached.push('sim_english'),
     });
   });

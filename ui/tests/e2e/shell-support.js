@@ -74,9 +74,9 @@ export function useShellApp({ prepare, ready } = {}) {
  */
 async function registerTestPages(page) {
   await page.evaluate(() => {
-    const { registerRoute, loadSettings, attachWithSettings, renderSidebar, escapeHtml } = window.shell;
+    const { registerRoute, loadSettings, attachWithSettings, renderSidebar, html } = window.shell;
     window.attached = [];
-    const panel = `<div class="os-two-col">
+    const panel = html`<div class="os-two-col">
   <div class="module-panel">
     <div class="module-panel-header"><span class="label-caps">PANEL_HEADER</span><span class="status-pill live">LIVE</span></div>
     <div class="field-group"><label class="field-label">FIELD</label><div class="field-input-wrap"><input id="sampleInput" placeholder="Type here"></div></div>
@@ -89,9 +89,7 @@ async function registerTestPages(page) {
   </div>
 </div>`;
     const frame = (route, ctx, body) =>
-      `<div class="dash-shell">${renderSidebar(route, ctx.modules)}<main class="dash-main">` +
-      `<div class="dash-header"><div><div class="label-caps">SCHOOL_OS</div><h2 id="pageTitle">${route}</h2>` +
-      `<p id="pageSchool">${escapeHtml(ctx.schoolName)}</p></div></div>${body}</main></div>`;
+      html`<div class="dash-shell">${renderSidebar(route, ctx.modules)}<main class="dash-main"><div class="dash-header"><div><div class="label-caps">SCHOOL_OS</div><h2 id="pageTitle">${route}</h2><p id="pageSchool">${ctx.schoolName}</p></div></div>${body}</main></div>`;
     const record = (route) => (root, data, ctx) => {
       window.attached.push(route);
       window.lastContext = ctx;
@@ -103,7 +101,7 @@ async function registerTestPages(page) {
     registerRoute(
       'login',
       {
-        template: () => '<div class="tessary-page"><h1 id="pageTitle">login</h1></div>',
+        template: () => html`<div class="tessary-page"><h1 id="pageTitle">login</h1></div>`,
         attach: () => window.attached.push('login'),
       },
       { signedOut: true },
@@ -111,7 +109,7 @@ async function registerTestPages(page) {
     registerRoute('settings', {
       load: loadSettings,
       template: (data, ctx) =>
-        frame('settings', ctx, `<pre id="settingsArgs">${escapeHtml(JSON.stringify({ settings: data.settings, sync: data.syncSettings }))}</pre>`),
+        frame('settings', ctx, html`<pre id="settingsArgs">${JSON.stringify({ settings: data.settings, sync: data.syncSettings })}</pre>`),
       attach: attachWithSettings((ctx, row) => {
         if (window.failSettingsAttach) throw window.failSettingsAttach;
         window.attached.push('settings');

@@ -46,6 +46,27 @@ async function downloadOf(page, buttonId) {
   return { name: download.suggestedFilename(), body: await readFile(await download.path()) };
 }
 
+/** Mean brightness (0..255) of the SCREENSHOT button's picture, decoded by the page. */
+async function screenshotBrightness(page) {
+  const png = (await downloadOf(page, 'cvBtnScreenshot')).body.toString('base64');
+  return page.evaluate(async (base64) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${base64}`;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.naturalWidth;
+    canvas.height = image.naturalHeight;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const { data } = context.getImageData(0, 0, canvas.width, canvas.height);
+    let sum = 0;
+    for (let i = 0; i < data.length; i += 4) sum += data[i] + data[i + 1] + data[i + 2];
+    return sum / (data.length / 4) / 3;
+  }, png);
+}
+
+const activeStructures = (page) => page.locator('#cvHierTree .cv-hier-item.active').evaluateAll((items) => items.map((i) => i.dataset.id));
+
 app.test('the lab opens with its template; the export before the first frame holds no telemetry', async ({ page }) => {
   page.on('pageerror', (error) => pageErrors.push(error.message));
   await page.clock.install();
@@ -113,6 +134,7 @@ app.test('a healthy heart shows the model’s readings, and the export carries t
 });
 
 app.test('EMERGENCY STOP: the coronaries are selected, the alarm shows at once, the heart stops after about 1.5 s', async ({ page }) => {
+  const healthy = await screenshotBrightness(page);
   await page.click('#btnEmergency');
   assert.equal(await page.inputValue('#eventSelect'), 'heart_attack');
   assert.equal(await page.textContent('#cvSelectedName'), 'Coronary Arteries (simplified)');
@@ -129,6 +151,7 @@ app.test('EMERGENCY STOP: the coronaries are selected, the alarm shows at once, 
     cvRhythmText: 'Heart stopped — no beat', cvNeuralSync: 'OFFLINE', telemTemp: '35.2°C',
   });
   await app.screenshot('simulations-circulation-arrest');
+  const isolated = await screenshotBrightness(page);
 
   await page.click('#btnRecalibrate');
   await expectMessage(page, 'Reset complete — normal healthy heartbeat (sinus rhythm) restored.', 'success');
@@ -136,6 +159,13 @@ app.test('EMERGENCY STOP: the coronaries are selected, the alarm shows at once, 
   assert.deepEqual(await texts(page, ['cvReadyPill', 'hudHR', 'cvRhythmText']), { cvReadyPill: 'READY', hudHR: '72 BPM', cvRhythmText: 'Normal healthy heartbeat' });
   assert.equal(await page.isVisible('#circAlarmBanner'), false);
   assert.equal(await page.inputValue('#eventSelect'), 'normal');
+  // The whole heart is back, not the coronaries alone over a dark stage: the card and list name the
+  // heart, and the picture is nearer the healthy one than the isolated one.
+  assert.equal(await page.textContent('#cvSelectedName'), 'Heart (organ)');
+  assert.deepEqual(await activeStructures(page), ['heart']);
+  const reset = await screenshotBrightness(page);
+  assert.ok(healthy - isolated > 3, `isolating the coronaries darkens the stage (${healthy} → ${isolated})`);
+  assert.ok(reset - isolated > (healthy - isolated) / 2, `after the reset the stage is ${reset} bright (healthy ${healthy}, isolated ${isolated})`);
 });
 
 app.test('scenarios: hypertension, haemorrhage, heart failure; PAUSE then RUN', async ({ page }) => {
@@ -179,7 +209,7 @@ app.test('anatomy: clicking the canvas picks a chamber, search, layers and a sch
   await page.clock.runFor(50);
   assert.equal(await page.textContent('#cvSelectedName'), 'Left Ventricle');
   assert.equal(await page.textContent('#cvSelectedClinical'), 'Clinical: MI often damages LV wall and drops cardiac output.');
-  assert.deepEqual(await page.locator('#cvHierTree .cv-hier-item.active').evaluateAll((items) => items.map((i) => i.dataset.id)), ['lv']);
+  assert.deepEqual(await activeStructures(page), ['lv']);
 
   await page.click('#cvBtnResetCam');
   await page.locator('#cvLayerToggles input[data-layer="chambers"]').uncheck();

@@ -100,6 +100,19 @@ app.test('a route of another school forged into the select stores no rider', asy
   await page.click('#cancelRiderModal');
 });
 
+app.test('a capacity beyond 1,000,000 is refused with a message and stores nothing; 1,000,000 is accepted', async ({ page }) => {
+  await page.click('#openAddRoute');
+  for (const capacity of ['1e20', '1000001']) {
+    await submitDialog(page, { form: 'routeForm', fields: { routeName: 'Big Bus', routeCapacity: capacity } });
+    await expectMessage(page, 'CAPACITY must be at most 1000000.');
+    assert.equal(await modalShown(page, 'routeModalOverlay'), true, capacity);
+    assert.equal(route('Big Bus'), undefined, capacity);
+  }
+  await submitDialog(page, { form: 'routeForm', fields: { routeName: 'Big Bus', routeCapacity: '1000000' } });
+  await page.waitForFunction(() => document.getElementById('routeModalOverlay').hidden);
+  assert.equal(route('Big Bus').capacity, 1e6);
+});
+
 app.test('failed inserts show the error and keep the dialog; a failed load shows in the routes column', async ({ page }) => {
   await withFailingTrigger(app, { table: 'transport_routes', event: 'INSERT', message: 'depot <full>' }, async () => {
     await submitDialog(page, { open: 'openAddRoute', form: 'routeForm', fields: { routeName: 'Blocked' } });

@@ -1,5 +1,6 @@
-// The layer check of the test command: a small tree with one import or include across each rule
-// (and one that only looks like one) must be named file by file; a tree that keeps the rules passes.
+// The layer check of the test command: a small tree that breaks one rule (through any way of
+// loading a module, writing SQL or markup, or a chain of headers) must be named file by file;
+// a tree that keeps the rules, and only looks like it breaks them in strings and comments, passes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -8,60 +9,172 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { checkLayers, looksLikeSql } from '../../../scripts/check-layers.mjs';
+
 const script = join(dirname(fileURLToPath(import.meta.url)), '../../../scripts/check-layers.mjs');
 
-function checkTree(files) {
+/** Writes the files into a fresh folder, runs `check` on it, and removes it. */
+function withTree(files, check) {
   const root = mkdtempSync(join(tmpdir(), 'layers-'));
   try {
     for (const [path, text] of Object.entries(files)) {
       mkdirSync(dirname(join(root, path)), { recursive: true });
       writeFileSync(join(root, path), text);
     }
-    const run = spawnSync(process.execPath, [script, root], { encoding: 'utf8' });
-    return { status: run.status, problems: run.stderr.split('\n').filter((line) => line.includes(': ')) };
+    return check(root);
   } finally {
     rmSync(root, { recursive: true, force: true });
   }
 }
 
+function runScript(files) {
+  return withTree(files, (root) => {
+    const run = spawnSync(process.execPath, [script, root], { encoding: 'utf8' });
+    return { status: run.status, stdout: run.stdout, problems: run.stderr.split('\n').filter((line) => line.includes(': ')) };
+  });
+}
+
 const keeps = {
-  'ui/src/main.js': "import { features } from './features/index.js';",
+  'ui/src/main.js': "import { features } from './features/index.js';\nimport './featureStyles.js';",
+  'ui/src/featureStyles.js': "import.meta.glob('./features/*/*.css', { eager: true });",
   'ui/src/features/index.js': "import gate from './gate/index.js';",
   'ui/src/features/gate/index.js': "export default { routes: { gate: () => import('./page.js') } };",
   'ui/src/features/gate/page.js':
     "import { html } from '../../app/dom.js';\nimport { getDatabase } from '../../native/database.js';\n" +
-    "import { runSync } from '../../sync/index.js';\n// import '../library/page.js' is only a comment\n" +
-    "const text = 'see https://example.org/../library/page.js';",
-  'ui/src/features/gate/gate.css': '/* the gate log */\n@layer pages {\n  .gate-row { color: red; }\n}\n',
-  'ui/src/app/modules.js': "import { features } from '../features/index.js';",
-  'ui/src/sync/index.js': "import { getDatabase } from '../native/database.js';",
-  'backend/src/core/sql/bridge.cpp': '#include "sql/bridge.h"\n// #include "ipc/args.h"\n',
-  'backend/src/core/sql/bridge.h': '',
+    "import { runSync } from '../../sync/index.js';\nimport { checkForUpdates } from '../../update/updateCheck.js';\n" +
+    "import * as q from './queries.js';\nexport { recentEntries } from './queries.js';\n" +
+    "export const part = (name) => import(`./parts/${name}.js`);\nexport const row = () => import('./parts/row.js');\n" +
+    "// import '../library/page.js' is only a comment, and so is root.innerHTML = rows\n" +
+    "const text = 'see https://example.org/../library/page.js';\n" +
+    "export const labels = ['CREATE BILL', 'UPDATE NOW', 'Select a class from the list', 'Delete from the register?'];\n" +
+    "export const said = 'root.innerHTML = rows, or SELECT code FROM SCHOOLS';\nexport const read = (root) => root.innerHTML;",
+  'ui/src/features/gate/parts/row.js': "import { html } from '../../../app/dom.js';\nimport { addEntry } from '../queries.js';",
+  'ui/src/features/gate/queries.js':
+    "import { getDatabase } from '../../native/database.js';\n" +
+    "export const recentEntries = (db) => db.select('SELECT * FROM gate_logs WHERE school_id = ?', [1]);",
+  'ui/src/features/gate/gate.css': '/* the gate log */\n@layer pages {\n  .gate-row { color: red; }\n  .gate-row::after { content: "}"; }\n}\n',
+  'ui/src/app/dom.js': 'export function setMarkup(root, markup) {\n  root.innerHTML = markup;\n}',
+  'ui/src/app/modules.js': "import { features } from '../features/index.js';\nimport { runSync } from '../sync/index.js';",
+  'ui/src/update/updateCheck.js': "import { showMessage } from '../app/dialog.js';\nimport { appVersion } from '../native/commands.js';",
+  'ui/src/sync/index.js':
+    "import { getDatabase } from '../native/database.js';\nexport * from './vault.js';\n" +
+    "// never confirm() nor alert() here\nexport const outcome = 'alert';\nexport const options = { prompt: false, document: 1 };\n" +
+    "export const ask = (settings) => settings.confirm;\nexport const rows = (db) => db.select(`SELECT * FROM ${'students'} WHERE id = ?`);",
+  'ui/src/sync/vault.js': "import { loadRows } from '../native/database.js';",
+  'ui/src/native/database.js': "export const ddl = 'CREATE TABLE IF NOT EXISTS fee_types (id INTEGER)';",
+  'ui/src/native/bridge.js': "export const call = (cmd) => cmd;",
+  'backend/src/core/sql/bridge.cpp': '#include "sql/bridge.h"\n// #include "ipc/args.h"\n/* #include <ipc/args.h> */\n',
+  'backend/src/core/sql/bridge.h': '#include "db/schema.h"\nconst char* kNote = R"(\n#include "ipc/args.h"\n)";\n',
+  'backend/src/core/db/schema.h': '#pragma once\n#include "db/schema.h"\n',
+  'backend/src/core/db/calls.h': '#pragma once\n#include "ipc/args.h"\n',
   'backend/src/core/ipc/args.h': '#include "sql/bridge.h"\n',
   'backend/src/shell/window.h': '#include "ipc/args.h"\n',
+  'backend/src/harness/glue.h': '#include "shell/window.h"\n',
 };
 
-test('a tree that keeps the rules passes', () => {
-  assert.deepEqual(checkTree(keeps), { status: 0, problems: [] });
+test('a tree that keeps the rules passes, and the script says so', () => {
+  assert.deepEqual(withTree(keeps, checkLayers), []);
+  const run = runScript(keeps);
+  assert.deepEqual([run.status, run.problems], [0, []]);
+  assert.match(run.stdout, /keeps to the rules/);
 });
 
-test('each import or include across a rule is named', () => {
+test('the script exits 1 and names each place that breaks a rule', () => {
+  const run = runScript({ ...keeps, 'ui/src/app/router.js': "import page from '../features/gate/page.js';" });
+  assert.equal(run.status, 1);
+  assert.equal(run.problems.length, 1, String(run.problems));
+  assert.match(run.problems[0], /^ui\/src\/app\/router\.js:1 .*app\/ imports a feature/);
+});
+
+test('each way across a rule is named, at the file that takes it', () => {
+  // [file, its text, what the problem says]; each case breaks exactly one rule of the tree above.
   const cases = [
+    // Imports of every form, from a feature.
     ['ui/src/features/gate/page.js', "import x from '../library/page.js';", 'a feature imports another feature'],
     ['ui/src/features/gate/page.js', "const p = () => import('../index.js');", 'a feature imports another feature or the feature list'],
     ['ui/src/features/gate/page.js', "export { rows } from '../../sync/rowPush.js';", 'past sync/index.js'],
+    ['ui/src/features/gate/page.js', "export * from '../library/queries.js';", 'a feature imports another feature'],
+    ['ui/src/features/gate/page.js', "export const open = () => import('../library/page.js');", 'a feature imports another feature'],
+    ['ui/src/features/gate/page.js', 'export const open = () => import(`../library/page.js`);', 'a feature imports another feature'],
+    ['ui/src/features/gate/page.js', 'export const open = (id) => import(`../${id}/page.js`);', 'may reach anything in ui/src/features/'],
+    ['ui/src/features/gate/page.js', "export const open = (id) => import('../' + id + '/page.js');", 'may reach anything in ui/src/features/'],
+    ['ui/src/features/gate/page.js', 'export const open = (id) => import(`../../sync/${id}.js`);', 'past sync/index.js'],
+    ['ui/src/features/gate/page.js', 'export const open = (name) => import(name);', 'may reach anything in ui/src '],
+    ['ui/src/features/gate/page.js', "export const pages = import.meta.glob('../*/page.js');", 'may reach anything in ui/src/features/'],
+    ['ui/src/features/gate/page.js', "export const worker = new URL('../library/worker.js', import.meta.url);", 'another feature'],
+    ['ui/src/features/gate/page.js', "import '/src/features/library/page.js';", 'a feature imports another feature'],
+    ['ui/src/features/gate/page.js', "import '../gate/../library/page.js';", 'a feature imports another feature'],
+    ['ui/src/features/gate/parts/row.js', "import { rows } from '../../library/queries.js';", 'a feature imports another feature'],
+    ['ui/src/features/gate/page.js', "import '../../main.js';", 'a feature imports only its own folder'],
+    ['ui/src/features/gate/page.js', "import x from '../library/page.js'\nlet = ;", 'cannot be read as a module'],
+    // The other folders.
     ['ui/src/app/router.js', "import page from '../features/gate/page.js';", 'app/ imports a feature'],
+    ['ui/src/app/router.js', "import { pushRows } from '../sync/rowPush.js';", 'app/ reaches into sync/ past sync/index.js'],
+    ['ui/src/update/updateCheck.js', "import '../features/gate/page.js';", 'update/ imports features/'],
     ['ui/src/sync/vault.js', "import { showMessage } from '../app/dialog.js';", 'sync/ imports app/'],
+    ['ui/src/sync/vault.js', "import { features } from '../features/index.js';", 'sync/ imports features/'],
+    ['ui/src/sync/vault.js', "import { checkForUpdates } from '../update/updateCheck.js';", 'sync/ imports update/'],
     ['ui/src/native/bridge.js', "import '../app/session.js';", 'native/ imports app/'],
     ['ui/src/native/bridge.js', "import '../sync/index.js';", 'native/ imports sync/'],
+    ['ui/src/native/bridge.js', "import '../features/gate/queries.js';", 'native/ imports features/'],
+    // The engine without DOM or dialogs.
+    ['ui/src/sync/vault.js', 'export function warn(text) { window.alert(text); }', 'sync/ uses window.alert'],
+    ['ui/src/sync/vault.js', "export const ask = (text) => globalThis['confirm'](text);", 'sync/ uses globalThis.confirm'],
+    ['ui/src/sync/vault.js', 'export const ask = (text) => prompt(text);', 'sync/ uses prompt'],
+    ['ui/src/sync/vault.js', 'export const title = () => document.title;', 'sync/ uses document'],
+    // SQL text.
+    ['ui/src/features/gate/page.js', "export const rows = (db) => db.select('SELECT * FROM gate_logs WHERE school_id = ?', [1]);", 'SQL text outside'],
+    ['ui/src/features/gate/parts/row.js', "export const ddl = 'CREATE TABLE IF NOT EXISTS notes (id INTEGER)';", 'SQL text outside'],
+    ['ui/src/app/router.js', 'export const touch = (table) => `UPDATE ${table} SET updated_at = 1`;', 'SQL text outside'],
+    ['ui/src/update/updateCheck.js', "export const q = 'delete from gate_logs where id = ?';", 'SQL text outside'],
+    ['ui/src/main.js', "export const q = 'PRAGMA table_info(students)';", 'SQL text outside'],
+    // Markup writes.
+    ['ui/src/features/gate/page.js', 'export function draw(root, rows) { root.innerHTML = rows; }', 'writes markup with innerHTML ='],
+    ['ui/src/app/router.js', 'export function add(root, row) { root.innerHTML += row; }', 'writes markup with innerHTML +='],
+    ['ui/src/features/gate/page.js', "export function swap(el, markup) { el['outerHTML'] = markup; }", 'writes markup with outerHTML ='],
+    ['ui/src/features/gate/page.js', "export function add(el, row) { el?.insertAdjacentHTML('beforeend', row); }", 'insertAdjacentHTML'],
+    // Feature stylesheets.
     ['ui/src/features/gate/gate.css', '.gate-row { color: red; }', 'wrapped in @layer pages'],
+    ['ui/src/features/gate/gate.css', '@layer pages {\n  .gate-row { color: red; }\n}\n.gate-row { color: blue; }\n', 'wrapped in @layer pages'],
+    ['ui/src/features/gate/gate.css', '@layer base {\n  .gate-row { color: red; }\n}\n', 'wrapped in @layer pages'],
+    // The native side.
     ['backend/src/core/app/setup.cpp', '#include "shell/window.h"', 'core/ includes the desktop shell'],
+    ['backend/src/core/app/setup.cpp', '#include <shell/window.h>', 'core/ includes the desktop shell'],
+    ['backend/src/core/app/setup.cpp', '#include "../../harness/glue.h"', 'core/ includes the desktop shell through harness/glue.h → shell/window.h'],
     ['backend/src/core/sql/bridge.cpp', '#include "ipc/args.h"', 'core/sql includes core/ipc'],
+    ['backend/src/core/sql/bridge.cpp', '#include <ipc/args.h>', 'core/sql includes core/ipc'],
+    ['backend/src/core/sql/bridge.cpp', '#include "db/calls.h"', 'core/sql includes core/ipc through core/db/calls.h → core/ipc/args.h'],
   ];
   for (const [path, text, why] of cases) {
-    const outcome = checkTree({ ...keeps, [path]: text });
-    assert.equal(outcome.status, 1, path);
-    assert.equal(outcome.problems.length, 1, `${path}: ${outcome.problems}`);
-    assert.ok(outcome.problems[0].startsWith(path) && outcome.problems[0].includes(why), outcome.problems[0]);
+    const problems = withTree({ ...keeps, [path]: text }, checkLayers);
+    const label = `${path} ← ${text}`;
+    assert.equal(problems.length, 1, `${label}: ${problems.join(' | ') || 'nothing named'}`);
+    assert.ok(problems[0].startsWith(path) && problems[0].includes(why), `${label}: ${problems[0]}`);
   }
+});
+
+test('SQL statements are told from the texts a page shows', () => {
+  const cases = [
+    ['SELECT * FROM gate_logs WHERE school_id = ?', true],
+    ['SELECT COUNT(*) as c FROM schools', true],
+    ['SELECT id FROM ${} WHERE school_id = ?', true],
+    ['INSERT OR REPLACE INTO cloud_sync_queue (school_id) VALUES (?)', true],
+    ['UPDATE school_settings SET logo_data_url = NULL', true],
+    ['DELETE FROM gate_logs WHERE id = ?', true],
+    ['CREATE UNIQUE INDEX IF NOT EXISTS idx ON fee_types(code)', true],
+    ['ALTER TABLE fee_invoices ADD COLUMN paid REAL', true],
+    ['DROP TABLE IF EXISTS old_rows', true],
+    ['PRAGMA foreign_keys = ON', true],
+    ['select name from students where id = ?', true],
+    ['insert into students (name) values (?)', true],
+    ['CREATE BILL', false],
+    ['UPDATE NOW', false],
+    ['EXECUTE DROP', false],
+    ['Select a class from the list', false],
+    ['Delete from the register? This cannot be undone.', false],
+    ['SELECT STUDENT FROM LIST', false],
+    ['Update the school, then set the accent.', false],
+    ['Pull from Supabase (row sync + vault) and merge into this school?', false],
+  ];
+  for (const [text, sql] of cases) assert.equal(looksLikeSql(text), sql, text);
 });

@@ -2,7 +2,7 @@
 // the printable bill.
 import { drawList, latestOnly, showInList } from '../../app/chunkedList.js';
 import { showMessage } from '../../app/dialog.js';
-import { byId, html } from '../../app/dom.js';
+import { byId, html, setMarkup } from '../../app/dom.js';
 import { hideDialog, onGuardedSubmit, showDialog } from '../../app/forms.js';
 import { billRecord, errorText, formatClassLabel, invoiceNumber, nextInvoiceNumber, writeErrorText } from './model.js';
 import { paymentSavedText, paymentStatus, planBill, planPayment, remaining, rs, toPaise, wholeRupees } from './money.js';
@@ -38,12 +38,13 @@ const billList = { listClass: 'acct-bills', heads: ['No.', 'Student', 'Class', '
 /** The fee-line checkboxes of the new-bill form from the fee-type list (active types only). */
 export function renderFeeLineChecks(container, types) {
   const active = types.filter((type) => Number(type.active) === 1);
-  container.innerHTML = String(
+  setMarkup(
+    container,
     active.length === 0
       ? html`<span class="acct-faint-inline">No fee types yet.</span>`
-      : active.map(
+      : html`${active.map(
           (type) => html`<label class="acct-line-check"><input type="checkbox" class="inv-line-cb" data-id="${type.id}" data-name="${type.name}" data-amount="${type.default_amount}"><span>${type.name} — Rs ${wholeRupees(type.default_amount)}</span></label>`,
-        ),
+        )}`,
   );
 }
 
@@ -123,7 +124,7 @@ export function wireBills(ctx, state, { loadFeeTypes }) {
       return;
     }
     state.addNewestBills(rows);
-    body.insertAdjacentHTML('afterbegin', rows.map((row) => String(billRow(row))).join(''));
+    setMarkup(body, html`${rows.map(billRow)}`, 'afterbegin');
   }
 
   /** Redraws the row of a bill whose payment was saved, from the stored bill. */
@@ -142,13 +143,13 @@ export function wireBills(ctx, state, { loadFeeTypes }) {
     }
     // A row not drawn yet is drawn later from the updated object.
     const drawn = container.querySelector(`tr[data-id="${Number(id)}"]`);
-    if (drawn) drawn.outerHTML = String(billRow(row));
+    if (drawn) setMarkup(drawn, billRow(row), 'element');
   }
 
   async function loadBillStudents() {
     try {
       state.students = await q.activeStudents(schoolId);
-      byId('invStudentId').innerHTML = String(studentOptions(state.students));
+      setMarkup(byId('invStudentId'), studentOptions(state.students));
     } catch {
       // The form stays as it was; the bill can still be made for a typed name.
     }

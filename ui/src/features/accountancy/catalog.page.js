@@ -1,7 +1,8 @@
 // The FEE TYPES and STRUCTURES tabs and the YEAR ROLLOVER button: the school's price list.
+import { checkedAmount } from '../../app/amountRules.js';
 import { latestOnly, showInList } from '../../app/chunkedList.js';
 import { showMessage } from '../../app/dialog.js';
-import { byId, html } from '../../app/dom.js';
+import { byId, html, setMarkup } from '../../app/dom.js';
 import { hideDialog, onGuardedSubmit, showDialog } from '../../app/forms.js';
 import { errorText, rolloverLabels, writeErrorText } from './model.js';
 import { rs } from './money.js';
@@ -63,7 +64,7 @@ export function wireCatalog(ctx, state, { onFeeTypes }) {
       state.feeTypes = types;
       showInList(typeContainer, feeTypeTable(types));
       const active = types.filter((t) => Number(t.active) === 1);
-      byId('fsFeeTypeId').innerHTML = String(html`${active.map((t) => html`<option value="${t.id}">${t.name} (${t.code})</option>`)}`);
+      setMarkup(byId('fsFeeTypeId'), html`${active.map((t) => html`<option value="${t.id}">${t.name} (${t.code})</option>`)}`);
       onFeeTypes(types);
     } catch (error) {
       if (!typeLoads.isLatest(ticket)) return;
@@ -102,13 +103,17 @@ export function wireCatalog(ctx, state, { onFeeTypes }) {
   async function saveFeeType() {
     const code = byId('ftCode').value.trim().toUpperCase();
     const name = byId('ftName').value.trim();
-    const amount = Number(byId('ftAmount').value) || 0;
+    const amount = checkedAmount(byId('ftAmount').value);
     if (!code || !name) {
       showMessage(catalogTexts.codeAndName, 'error');
       return;
     }
+    if ('error' in amount) {
+      showMessage(amount.error, 'error');
+      return;
+    }
     try {
-      await q.addFeeType(schoolId, { code, name, amount });
+      await q.addFeeType(schoolId, { code, name, amount: amount.value });
     } catch (error) {
       showMessage(errorText(error).includes('UNIQUE') ? catalogTexts.codeExists : writeErrorText(error), 'error');
       return;
@@ -133,14 +138,18 @@ export function wireCatalog(ctx, state, { onFeeTypes }) {
     const feeTypeId = Number(byId('fsFeeTypeId').value);
     const classLabel = byId('fsClass').value.trim();
     const section = byId('fsSection').value.trim() || null;
-    const amount = Number(byId('fsAmount').value) || 0;
+    const amount = checkedAmount(byId('fsAmount').value);
     const year = byId('fsYear').value.trim() || null;
     if (!Number.isSafeInteger(feeTypeId) || feeTypeId <= 0 || !classLabel) {
       showMessage(catalogTexts.typeAndClass, 'error');
       return;
     }
+    if ('error' in amount) {
+      showMessage(amount.error, 'error');
+      return;
+    }
     try {
-      const { rowsAffected } = await q.addStructure(schoolId, { feeTypeId, classLabel, section, amount, year });
+      const { rowsAffected } = await q.addStructure(schoolId, { feeTypeId, classLabel, section, amount: amount.value, year });
       // A fee type that is not the school's (a forged option) adds nothing.
       if (rowsAffected === 0) {
         showMessage(catalogTexts.typeAndClass, 'error');

@@ -1,27 +1,17 @@
 // Money rules of the accountancy page. Amounts are stored in rupees (SQLite REAL) but every sum,
 // discount and payment is worked out in whole paise, so a stored value is always exact to the
-// paisa: 0.10 + 0.20 is stored as 0.3, and 15 % off 1333.34 as 1133.34, never 1133.339.
+// paisa: 0.10 + 0.20 is stored as 0.3, and 15 % off 1333.34 as 1133.34, never 1133.339. The
+// paise and the limit on amounts are the shared rule every page keeps.
+import { amountTooLargeText, beyondLimit, fromPaise, toPaise } from '../../app/amountRules.js';
 
-/** Amounts above this are refused: far beyond any school fee, and paise × 10,000 stays exact. */
-export const MAX_RUPEES = 1_000_000_000;
+export { toPaise };
 
 export const texts = Object.freeze({
   noLines: 'Add fee lines or enter a manual amount.',
   enterPayment: 'Enter a payment amount.',
   nothingLeft: 'Nothing is left to pay on this bill.',
-  tooLarge: `Amounts above Rs ${MAX_RUPEES.toFixed(2)} are not accepted.`,
+  tooLarge: amountTooLargeText,
 });
-
-/** Rupees to whole paise; a missing, non-numeric or infinite value counts as 0. */
-export function toPaise(rupees) {
-  const value = Number(rupees);
-  return Number.isFinite(value) ? Math.round(value * 100) : 0;
-}
-
-/** Whole paise back to rupees: the double nearest the two-decimal text, as parsing it would give. */
-export function fromPaise(paise) {
-  return paise / 100;
-}
 
 /** A stored or typed amount as two-decimal text; a missing or non-numeric value shows as 0.00. */
 export function money(value) {
@@ -87,7 +77,8 @@ export function planBill(form) {
     lines = [{ feeTypeId: null, description: form.extraDescription || 'School fee', paise: manual }];
   }
   const subtotal = lines.reduce((sum, line) => sum + line.paise, 0);
-  if (subtotal > toPaise(MAX_RUPEES)) return { error: texts.tooLarge };
+  // The discount value is stored as typed, so it is bounded like an amount whatever its type.
+  if (beyondLimit(subtotal) || beyondLimit(toPaise(form.discountValue))) return { error: texts.tooLarge };
   const discount = discountPaise(subtotal, form.discountType, form.discountValue);
   return {
     lines: lines.map(({ feeTypeId, description, paise }) => ({ feeTypeId, description, amount: fromPaise(paise) })),
@@ -106,7 +97,7 @@ export function planBill(form) {
 export function planPayment(amount, amountPaid, payment) {
   const pay = toPaise(payment);
   if (pay <= 0) return { error: texts.enterPayment };
-  if (pay > toPaise(MAX_RUPEES)) return { error: texts.tooLarge };
+  if (beyondLimit(pay)) return { error: texts.tooLarge };
   const due = toPaise(amount);
   const paid = toPaise(amountPaid);
   if (due - paid <= 0) return { error: texts.nothingLeft };

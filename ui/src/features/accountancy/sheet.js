@@ -1,6 +1,6 @@
 // The printable bill. The logo never goes into the markup: the sheet carries an empty image
 // element and `showBillSheet` sets its source as a property, and only for an image data URL.
-import { html } from '../../app/dom.js';
+import { html, setMarkup } from '../../app/dom.js';
 import { isLogoDataUrl } from '../../app/branding.js';
 import { money, remaining } from './money.js';
 
@@ -41,7 +41,7 @@ export function billSheet(record) {
 
 /** Draws the bill into the print area and gives its image the logo. */
 export function showBillSheet(area, record) {
-  area.innerHTML = String(billSheet(record));
+  setMarkup(area, billSheet(record));
   const image = area.querySelector('img.bill-logo');
   if (image) image.src = record.logoDataUrl;
 }

@@ -2,6 +2,7 @@
 // item and record a sale. A sale is tested against the stock as last loaded, and again by the
 // unit that lowers the stock, so a stale list or a double click never sells what is not there.
 
+import { checkedTotal } from '../../app/amountRules.js';
 import { showMessage } from '../../app/dialog.js';
 import { byId, html } from '../../app/dom.js';
 import { drawDeskList, fieldValue, fillSelect, operationsDesk } from '../../app/operations.js';
@@ -16,6 +17,7 @@ const desk = operationsDesk({
   line: 'Manage items and record quick sales.',
   buttons: [{ id: 'openAddCanteenItem', label: '+ ADD ITEM' }, { id: 'openCanteenSale', label: 'RECORD SALE' }],
   lists: [{ id: 'canteenItemList', caption: 'ITEMS' }, { id: 'canteenSaleList', caption: 'RECENT SALES' }],
+  read: async (ctx) => [await q.items(ctx.schoolId), await q.recentSales(ctx.schoolId)],
   dialogs: [
     {
       overlay: 'canteenItemModal',
@@ -57,13 +59,13 @@ const saleRow = (sale) => html`<tr><td>${sale.sold_at}</td><td>${sale.name}</td>
 const stocked = (itemList) => itemList.filter((item) => item.stock > 0);
 
 /**
- * Wires the page and starts the first load (not awaited).
- * @param {{schoolId: number}} ctx
+ * Wires the page; its lists fill in when the route's first read arrives.
+ * @param {import('../../app/router.js').PageContext} ctx
+ * @param {{lists: Promise<unknown[]>}} data the route's data, as `load` answered it
  */
-export function attachCanteen(ctx) {
+export function attachCanteen(ctx, data) {
   let itemList = [];
-  const ops = desk.attach({
-    load: async () => [await q.items(ctx.schoolId), await q.recentSales(ctx.schoolId)],
+  const ops = desk.attach(ctx, data, {
     show([loadedItems, sales], [itemContainer, saleContainer]) {
       itemList = loadedItems;
       drawDeskList(itemContainer, { headers: ['Item', 'Price', 'Stock'], rows: loadedItems, rowMarkup: itemRow, emptyText: 'No items.' });
@@ -122,9 +124,13 @@ export function attachCanteen(ctx) {
       await showMessage(q.notEnoughStockText, 'error');
       return;
     }
-    const total = item.price * qty.value;
+    const total = checkedTotal(item.price, qty.value);
+    if ('error' in total) {
+      await showMessage(total.error, 'error');
+      return;
+    }
     try {
-      await q.sell(ctx.schoolId, { itemId, qty: qty.value, total });
+      await q.sell(ctx.schoolId, { itemId, qty: qty.value, total: total.value });
     } catch (error) {
       if (error === q.notEnoughStockText) {
         await loadCanteen();
@@ -136,11 +142,10 @@ export function attachCanteen(ctx) {
     }
     ops.close('canteenSaleModal');
     await loadCanteen();
-    await showMessage(`Sale recorded — ${rupees(total)}`, 'success');
+    await showMessage(`Sale recorded — ${rupees(total.value)}`, 'success');
   });
-
-  void loadCanteen();
 }
 
+export const load = desk.load;
 export const template = (data, ctx) => canteenPage(ctx.modules);
-export const attach = (root, data, ctx) => attachCanteen(ctx);
+export const attach = (root, data, ctx) => attachCanteen(ctx, data);

@@ -5,7 +5,7 @@
 
 import { guardSubmit } from '../../app/busy.js';
 import { showMessage } from '../../app/dialog.js';
-import { byId, html } from '../../app/dom.js';
+import { byId, html, setMarkup } from '../../app/dom.js';
 import { modulePageFrame } from '../../app/frame.js';
 import { fieldGroup, formFields, orDash } from '../../app/register.js';
 import { rowActions } from '../../app/rowActions.js';
@@ -131,7 +131,7 @@ export function attachPrincipal(ctx) {
       if (!staffContainer.isConnected) return;
       staffRows = rows;
       if (rows.length === 0) showListNote(staffContainer, 'No staff yet. Add a Principal first, then teachers and ops roles.');
-      else staffContainer.innerHTML = String(staffTable(rows));
+      else setMarkup(staffContainer, staffTable(rows));
     } catch (error) {
       showLoadFailure(staffContainer, '', error);
     }
@@ -183,9 +183,10 @@ export function attachPrincipal(ctx) {
       permissions: collectPermissions(),
       status: byId('staffStatus').value,
     };
+    let edited = true;
     try {
       if (checked.isNew) await q.addStaff(ctx.schoolId, account, await hashPassword({ password }));
-      else await q.editStaff(ctx.schoolId, Number(staffId), account, password === '' ? null : await hashPassword({ password }));
+      else edited = await q.editStaff(ctx.schoolId, Number(staffId), account, password === '' ? null : await hashPassword({ password }));
     } catch (error) {
       await showMessage(staffFailureMessage(error), 'error');
       return;
@@ -193,6 +194,10 @@ export function attachPrincipal(ctx) {
     passwordField.value = '';
     showStaffModal(false);
     await loadStaffList();
+    if (!edited) {
+      await showMessage(staffTexts.staffGone, 'error');
+      return;
+    }
     await showMessage(
       checked.isNew ? 'Staff created. They can log in via STAFF tab with School Code + username.' : 'Staff updated. Module access saved.',
       'success',
@@ -216,12 +221,12 @@ export function attachPrincipal(ctx) {
     try {
       const teachers = await q.activeTeachers(ctx.schoolId);
       if (!assignContainer.isConnected) return;
-      select.innerHTML = String(html`${teacherOptions(teachers)}`);
+      setMarkup(select, html`${teacherOptions(teachers)}`);
       select.selectedIndex = 0;
       const rows = await q.loadAssignments(ctx.schoolId);
       if (!assignContainer.isConnected) return;
       if (rows.length === 0) showListNote(assignContainer, 'No class assignments yet.');
-      else assignContainer.innerHTML = String(assignmentTable(rows));
+      else setMarkup(assignContainer, assignmentTable(rows));
     } catch (error) {
       showLoadFailure(assignContainer, '', error);
     }

@@ -5,6 +5,7 @@
 import { hashPassword } from '../../native/commands.js';
 import { getDatabase } from '../../native/database.js';
 import { errorText } from '../../native/errorText.js';
+import { countSchoolsWithEmail, countSchoolsWithPhone, insertSchoolRow } from './queries.js';
 
 export const registrationTexts = Object.freeze({
   missingFields: 'Please fill in all required fields.',
@@ -86,10 +87,7 @@ export async function insertSchool(db, form, passwordHash, drawCode = generateSc
   for (let draw = 0; draw < maxCodeDraws; draw += 1) {
     const code = drawCode();
     try {
-      await db.execute(
-        'INSERT INTO schools (school_name, school_code, phone, email, username, password_hash) VALUES (?, ?, ?, ?, ?, ?)',
-        [form.schoolName, code, form.phone, form.email, form.username, passwordHash],
-      );
+      await insertSchoolRow(db, form, code, passwordHash);
       return code;
     } catch (error) {
       if (!isUniqueFailure(error, 'school_code')) throw error;
@@ -106,11 +104,6 @@ export function registrationFailureText(error) {
   return registrationTexts.detailsPrefix + (json ?? String(error));
 }
 
-async function countOf(db, query, value) {
-  const [row] = await db.select(query, [value]);
-  return Number(row?.c ?? 0);
-}
-
 /**
  * Registers the school: e-mail and phone must be new (e-mail compared without blanks and case,
  * phone without blanks), the password is hashed once natively, and the row is stored with a
@@ -123,12 +116,8 @@ export async function registerSchool(form) {
   const problem = registrationFormProblem(form);
   if (problem) return { refusal: problem };
   const db = await getDatabase();
-  if ((await countOf(db, 'SELECT COUNT(*) as c FROM schools WHERE lower(trim(email)) = lower(trim(?))', form.email)) > 0) {
-    return { refusal: registrationTexts.emailTaken };
-  }
-  if ((await countOf(db, 'SELECT COUNT(*) as c FROM schools WHERE trim(phone) = trim(?)', form.phone)) > 0) {
-    return { refusal: registrationTexts.phoneTaken };
-  }
+  if ((await countSchoolsWithEmail(db, form.email)) > 0) return { refusal: registrationTexts.emailTaken };
+  if ((await countSchoolsWithPhone(db, form.phone)) > 0) return { refusal: registrationTexts.phoneTaken };
   const passwordHash = await hashPassword({ password: form.password });
   return { code: await insertSchool(db, form, passwordHash) };
 }

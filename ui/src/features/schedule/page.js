@@ -3,12 +3,12 @@
 // corrected cell by cell. Every save reloads the whole list and draws it again.
 
 import { showMessage } from '../../app/dialog.js';
-import { byId, html } from '../../app/dom.js';
+import { byId, html, setMarkup } from '../../app/dom.js';
 import { modulePageFrame } from '../../app/frame.js';
 import { errorText } from '../../native/errorText.js';
 import {
   BREAK_PERIOD, NAME_SEPARATOR, cellSubject, cellText, dayListSlots, dayName, failureText, findConflicts,
-  generationMessage, gridIndex, gridLoad, periodSlots, pillText, toTimetableSlot, visibleSlots, weekDays,
+  generationMessage, gridIndex, gridLoad, periodSlots, pillText, slotGoneText, toTimetableSlot, visibleSlots, weekDays,
 } from './model.js';
 import * as q from './queries.js';
 
@@ -69,7 +69,10 @@ function cellMarkup(index, key, day, period) {
   const slot = index.slotAt(key, day, period);
   const classes = index.isConflict(slot) ? 'tt-slot-edit tt-conflict' : 'tt-slot-edit';
   const readonly = period === BREAK_PERIOD ? html` readonly` : '';
-  return html`<td class="tt-slot-cell"><input type="text" class="${classes}" data-class="${key}" data-day="${day}" data-period="${period}" value="${cellText(slot)}"${readonly}></td>`;
+  const text = cellText(slot);
+  // The whole text on hover, for a cell too narrow to show it.
+  const title = text ? html` title="${text}"` : '';
+  return html`<td class="tt-slot-cell"><input type="text" class="${classes}" data-class="${key}" data-day="${day}" data-period="${period}" value="${text}"${title}${readonly}></td>`;
 }
 
 /** The grid body for the shown day: a "Showing" line, then one row per class key. */
@@ -124,7 +127,7 @@ export function attachSchedule(ctx) {
     const count = state.conflicts.length;
     badge.textContent = count ? `${count} CONFLICTS` : 'NO CONFLICTS';
     badge.className = count ? 'status-pill demo' : 'status-pill live';
-    byId('ttConflictList').innerHTML = String(html`${state.conflicts.map((text) => html`<div>• ${text}</div>`)}`);
+    setMarkup(byId('ttConflictList'), html`${state.conflicts.map((text) => html`<div>• ${text}</div>`)}`);
 
     const visible = visibleSlots(state.slots, state.classFilter, state.dayFilter);
     const { count: shown, fill } = gridLoad(visible);
@@ -133,25 +136,25 @@ export function attachSchedule(ctx) {
     byId('slotCount').textContent = String(shown);
 
     const pills = dayListSlots(visible, state.dayFilter);
-    byId('daySlotList').innerHTML = String(pills.length
+    setMarkup(byId('daySlotList'), pills.length
       ? html`${pills.map((slot) => html`<span class="slot-pill">${pillText(slot)}</span>`)}`
       : html`<span class="slot-pill tt-empty-pill">Empty grid</span>`);
 
     const body = byId('ttWeeklyBody');
     if (!state.slots.length) {
-      body.innerHTML = String(emptyRow());
+      setMarkup(body, emptyRow());
       return;
     }
     const day = state.dayFilter === 'ALL' ? 0 : state.dayFilter;
     const keys = state.classFilter ? state.index.classKeys.filter((key) => key === state.classFilter) : state.index.classKeys;
     const focused = focusedCell(body);
-    body.innerHTML = String(gridBody(state.index, keys, day, state.dayFilter));
+    setMarkup(body, gridBody(state.index, keys, day, state.dayFilter));
     if (focused) restoreFocus(body, focused);
   }
 
   function showClassOptions() {
     const select = byId('ttClassFilter');
-    select.innerHTML = String(html`<option value="">All classes</option>${state.index.classKeys.map((key) => html`<option value="${key}">${key}</option>`)}`);
+    setMarkup(select, html`<option value="">All classes</option>${state.index.classKeys.map((key) => html`<option value="${key}">${key}</option>`)}`);
     // A class that vanished stays the filter: the select then shows no choice and the grid no class.
     select.value = state.classFilter;
   }
@@ -178,7 +181,8 @@ export function attachSchedule(ctx) {
   /**
    * Saves the subject typed into a teaching cell: the stored slot's subject (its teacher stays), or
    * a new slot without a teacher when none is stored there. A failed save is reported and
-   * schedules no sync.
+   * schedules no sync; so is a shown slot whose class has no slot there any more, and the grid is
+   * then read again.
    */
   async function saveTimetableCell(event) {
     const input = event.target;
@@ -195,12 +199,19 @@ export function attachSchedule(ctx) {
     const classSlot = state.index.classSlot(key);
     if (!classSlot) return;
     const slot = state.index.slotAt(key, day, period);
+    let stored = true;
     try {
-      if (slot) await q.saveSubject(ctx.schoolId, slot.id, subject);
+      if (slot) stored = await q.saveSubject(ctx.schoolId, slot, subject);
       else await q.insertTypedSlot(ctx.schoolId, { class_label: classSlot.class_label, section: classSlot.section, day, period, subject });
     } catch (err) {
       delete input.dataset.saving;
       await showMessage(writeFailure(err), 'error');
+      return;
+    }
+    if (!stored) {
+      // The grid shows what is stored now, not the subject that found no slot.
+      await loadTimetable();
+      await showMessage(slotGoneText(key, day, period), 'error');
       return;
     }
     ctx.changed();

@@ -6,7 +6,7 @@
 import { oneAtATime } from '../../app/busy.js';
 import { confirmAction, showMessage } from '../../app/dialog.js';
 import { confirmPassphraseForBackups } from '../../app/passphraseCheck.js';
-import { byId, html } from '../../app/dom.js';
+import { byId, html, setMarkup } from '../../app/dom.js';
 import { listCloudBackups } from '../../native/commands.js';
 import { errorText } from '../../native/errorText.js';
 import {
@@ -92,7 +92,7 @@ export async function refreshBackupFileList() {
   const select = byId('cloudBackupFileSelect');
   if (!select || !Array.isArray(names)) return;
   const chosen = select.value;
-  select.innerHTML = String(html`<option value="">${fileListPrompt}</option>${names.map((name) => html`<option value="${name}">${name}</option>`)}`);
+  setMarkup(select, html`<option value="">${fileListPrompt}</option>${names.map((name) => html`<option value="${name}">${name}</option>`)}`);
   if (names.includes(chosen)) select.value = chosen;
 }
 
@@ -112,7 +112,7 @@ async function refreshStatusLines(schoolId) {
   try {
     const record = await loadSyncSettings(schoolId);
     const lines = byId('cloudSyncStatusLines');
-    if (lines) lines.innerHTML = String(statusLines(record));
+    if (lines) setMarkup(lines, statusLines(record));
   } catch {
     // The lines keep what they showed.
   }
@@ -237,8 +237,8 @@ export function attachCloudSyncPanel(ctx) {
       if (!confirmed) return;
       rememberPassphrase(schoolId, passphrase);
       showProgress({ step: 'pull' });
-      const { rows, vault, vaultError } = await pullFromCloud(schoolId, code, passphrase, { onProgress: showProgress });
-      const report = pullReportWithCause(vault, rows, vaultError);
+      const { rows, vault, vaultError, vaultLosses } = await pullFromCloud(schoolId, code, passphrase, { onProgress: showProgress });
+      const report = pullReportWithCause(vault, rows, vaultError, vaultLosses);
       void showMessage(report.text, report.kind);
       await Promise.all([refreshBackupFileList(), refreshStatusLines(schoolId)]);
     }),

@@ -3,7 +3,7 @@
 // native `verify_password`; nothing here keeps, logs or shows them.
 
 import { verifyPassword } from '../../native/commands.js';
-import { getDatabase } from '../../native/database.js';
+import { schoolByCode, staffUserByName } from './queries.js';
 
 export const signInTexts = Object.freeze({
   missingFields: 'Please fill in all fields.',
@@ -54,8 +54,7 @@ async function passwordMatches(password, hash) {
  */
 export async function checkSignIn(form) {
   if (!form.code || !form.username || !form.password) return { refusal: signInTexts.missingFields };
-  const db = await getDatabase();
-  const [school] = await db.select('SELECT * FROM schools WHERE school_code = ?', [form.code]);
+  const school = await schoolByCode(form.code);
   if (!school) return { refusal: signInTexts.unknownCode };
 
   if (form.mode === 'admin') {
@@ -64,10 +63,7 @@ export async function checkSignIn(form) {
     return { school, staffUser: null };
   }
 
-  const [staffUser] = await db.select('SELECT * FROM staff_users WHERE school_id = ? AND username = ?', [
-    school.id,
-    form.username,
-  ]);
+  const staffUser = await staffUserByName(school.id, form.username);
   if (!staffUser) return { refusal: signInTexts.unknownStaff };
   if (staffUser.status !== 'active') return { refusal: signInTexts.disabledStaff };
   if (!(await passwordMatches(form.password, staffUser.password_hash))) return { refusal: signInTexts.wrongPassword };

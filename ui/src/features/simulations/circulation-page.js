@@ -17,7 +17,7 @@ import {
 } from './runtime.js';
 import { simCirculationPage } from './circulation-template.js';
 import { rateGate } from './rate-gate.js';
-import { FpsMonitor } from './viewer-rules.js';
+import { FpsMonitor, wholeHeartView } from './viewer-rules.js';
 
 const byId = (id) => document.getElementById(id);
 
@@ -143,6 +143,13 @@ export function attachSimCirculation(navigate, wireNav) {
       s.viewer?.selectStructure(null);
       showStructureCard(id);
     }
+  }
+
+  /** The view, card and list back on the whole heart, whatever a scenario isolated. */
+  function showWholeHeart() {
+    s.viewer?.setViewerState(wholeHeartView());
+    showStructureCard('heart');
+    syncViewerControls();
   }
 
   function renderLayerToggles() {
@@ -410,6 +417,7 @@ export function attachSimCirculation(navigate, wireNav) {
     onId('btnEmergency', 'click', () => startScenarioOnPage('heart_attack'));
     onId('btnRecalibrate', 'click', () => {
       startScenarioOnPage('normal');
+      showWholeHeart();
       s.phase = 0;
       updateAlarmBanner(document);
       showMessage('Reset complete — normal healthy heartbeat (sinus rhythm) restored.', 'success');

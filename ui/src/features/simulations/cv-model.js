@@ -173,7 +173,9 @@ export function haemodynamics(params, state) {
     PP = 1;
   }
   const systolic = MAP + PP * 0.58;
-  const diastolic = Math.max(arrested ? 8 : 35, MAP - PP * 0.42);
+  // The floor keeps a readable diastolic while the pump weakens, but a failing pump can take the systolic
+  // below it: diastolic then meets systolic rather than exceeding it.
+  const diastolic = Math.min(systolic, Math.max(arrested ? 8 : 35, MAP - PP * 0.42));
   const flow = CO * 1000 / 60;
   const experiment = c?.experiment ?? 'normal';
   const { rhythmLabel, alarm } = rhythmAndAlarm(experiment, arrested, c?.crisis ?? 0, V, MAP, CO);

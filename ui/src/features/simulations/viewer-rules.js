@@ -91,6 +91,13 @@ export function mergeViewState(current, patch = {}) {
   return next;
 }
 
+/**
+ * The patch that shows the whole heart again, as the lab opens (RESET TO HEALTHY). The crisis scenarios
+ * isolate one structure, or dim all but the conduction path, which leaves the heart itself all but
+ * invisible; layers, glass and the other modes stay as the user set them.
+ */
+export const wholeHeartView = () => ({ selectedId: null, electricalMode: false });
+
 export const layerOn = (layers, id) => layers[id] !== false;
 
 /** Key light, rim light and exposure of a lighting preset; unknown names are the lab light. */

@@ -2,7 +2,7 @@
 // of the school's), an attendance placeholder and the link to LMS Lite. Nothing here writes.
 
 import { showMessage } from '../../app/dialog.js';
-import { byId, html } from '../../app/dom.js';
+import { byId, html, setMarkup } from '../../app/dom.js';
 import { errorJson } from '../../app/failure.js';
 import { modulePageFrame } from '../../app/frame.js';
 import { attendanceMessage, classListText, classOptionText, matchName } from './model.js';
@@ -62,18 +62,18 @@ async function loadTeacherClasses(ctx) {
   try {
     rows = await assignedRows(ctx);
   } catch (error) {
-    if (list.isConnected) list.innerHTML = String(html`<li class="hq-error">${errorJson(error)}</li>`);
+    if (list.isConnected) setMarkup(list, html`<li class="hq-error">${errorJson(error)}</li>`);
     return;
   }
   if (!list.isConnected) return;
   const select = byId('teacherAttendanceClass');
   if (rows.length === 0) {
-    list.innerHTML = String(html`<li class="hq-dim">${noClasses}</li>`);
-    select.innerHTML = String(html`<option value="">No assigned classes</option>`);
+    setMarkup(list, html`<li class="hq-dim">${noClasses}</li>`);
+    setMarkup(select, html`<option value="">No assigned classes</option>`);
     return;
   }
-  list.innerHTML = String(html`${rows.map((row) => html`<li>${classListText(row)}</li>`)}`);
-  select.innerHTML = String(html`${rows.map((row) => html`<option value="${row.id}">${classOptionText(row)}</option>`)}`);
+  setMarkup(list, html`${rows.map((row) => html`<li>${classListText(row)}</li>`)}`);
+  setMarkup(select, html`${rows.map((row) => html`<option value="${row.id}">${classOptionText(row)}</option>`)}`);
 }
 
 /**

@@ -81,6 +81,11 @@ test('planBill: lines, the manual total and the description', () => {
   }
   assert.match(planBill(form({ manualTotal: 5e12 })).error, /^Amounts above Rs 1000000000.00/);
   assert.match(planBill(form({ lines: [line(6e8), line(6e8)] })).error, /^Amounts above/);
+  // The discount value is stored as typed: bounded like an amount whatever its type.
+  for (const discountType of ['fixed', 'percent', null]) {
+    assert.match(planBill(form({ manualTotal: 100, discountType, discountValue: 1e308 })).error ?? '', /^Amounts above/, String(discountType));
+    assert.equal(planBill(form({ manualTotal: 100, discountType, discountValue: 1e9 })).error, undefined, String(discountType));
+  }
 });
 
 test('planPayment caps at the amount, tells the excess and refuses what would record nothing', () => {

@@ -29,6 +29,26 @@ test('whole-number and minimum checks name the field; the default passes', () =>
   for (const [value, rule, expected] of cases) assert.deepEqual(checkedNumber(value, rule), expected, `${rule.label} ${value}`);
 });
 
+test('counts are whole numbers up to 1,000,000; amounts keep the limit on money, rounded to the paisa', () => {
+  const stock = { label: 'STOCK', fallback: 0, min: 0, whole: true };
+  const capacity = { label: 'CAPACITY', fallback: 0, min: 0, whole: true };
+  const price = { label: 'PRICE', fallback: 0, min: 0 };
+  const tooLarge = { error: 'Amounts above Rs 1000000000.00 are not accepted.' };
+  const cases = [
+    ['1000000', stock, { value: 1000000 }],
+    ['1000001', stock, { error: 'STOCK must be at most 1000000.' }],
+    ['1e20', stock, { error: 'STOCK must be at most 1000000.' }],
+    ['1e308', capacity, { error: 'CAPACITY must be at most 1000000.' }],
+    ['1000000000', price, { value: 1e9 }],
+    ['1000000000.01', price, tooLarge],
+    ['1e308', price, tooLarge],
+    ['0.1', price, { value: 0.1 }],
+    ['2.675', price, { value: 2.68 }],
+  ];
+  for (const [value, rule, expected] of cases) assert.deepEqual(checkedNumber(value, rule), expected, `${rule.label} ${value}`);
+  assert.deepEqual(checkedNumbers({ price: ['5', price], stock: ['1e20', stock] }), { error: 'STOCK must be at most 1000000.' });
+});
+
 test('several fields: all values, or the first refusal', () => {
   const stock = { label: 'STOCK', fallback: 0, min: 0, whole: true };
   const price = { label: 'PRICE', fallback: 0, min: 0 };

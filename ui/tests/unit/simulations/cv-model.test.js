@@ -146,6 +146,35 @@ test('a heart attack arrests after about 1.53 s of model time and then settles',
   assert.equal(haemodynamics(settled.step.params, settled.crisis).map, 14);
 });
 
+// A failing pump drives the systolic pressure below the 35 mmHg diastolic floor on the way to arrest;
+// the shown pressure must never read like "34/35".
+test('diastolic never exceeds systolic while a heart attack or an arrest runs its course', () => {
+  const sliders = [
+    ['defaults', defaults],
+    ['every slider at its bottom', { heartRate: 40, strokeVolume: 40, peripheralResistance: 0.7, contractility: 0.55, bloodVolume: 2500 }],
+    ['every slider at its top', { heartRate: 180, strokeVolume: 120, peripheralResistance: 2.4, contractility: 1.2, bloodVolume: 7000 }],
+  ];
+  for (const experiment of ['heart_attack', 'cardiac_arrest']) {
+    for (const [name, params] of sliders) {
+      let crisis = startScenario(experiment, null, params.bloodVolume).state;
+      let lowest = Infinity;
+      for (let frame = 0; frame < 240; frame++) {
+        const step = stepCirculation(params, crisis, 1 / 60);
+        crisis = step.crisis;
+        const t = haemodynamics(step.params, crisis);
+        lowest = Math.min(lowest, t.systolicBP);
+        assert.ok(t.diastolicBP <= t.systolicBP, `${experiment}, ${name}, frame ${frame}: ${t.systolicBP}/${t.diastolicBP} mmHg`);
+        assert.ok(t.diastolicBP >= Math.min(t.systolicBP, crisis.arrested ? 8 : 35), `${experiment}, ${name}: the floor still holds`);
+      }
+      assert.ok(lowest < 35, `${experiment}, ${name}: systolic reached ${lowest}, so the floor was tested`);
+    }
+  }
+  // Above the floor the cap does not bind: the decay reading just before the pump fails keeps its floor.
+  const decaying = haemodynamics({ ...defaults, heartRate: 40, contractility: 0.3 }, state('heart_attack', { crisis: 0.5 }));
+  assert.equal(decaying.diastolicBP, 35);
+  assert.ok(decaying.systolicBP > 35);
+});
+
 test('haemorrhage drains 900 mL/s to the 2800 mL floor', () => {
   for (const dt of [1 / 60, 0.05]) {
     const floor = runFrames('hemorrhage', dt, (s, volume) => volume <= 2800);

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 
 import {
   FpsMonitor, beat, fieldOfView, glassLook, heartScale, labelScale, lightingPreset, loadGfxQuality, measureText, mergeViewState,
-  initialViewState, particleCount, particleFraction, particleSpeed, pulseFraction, saveGfxQuality, valveOpening,
+  initialViewState, particleCount, particleFraction, particleSpeed, pulseFraction, saveGfxQuality, valveOpening, wholeHeartView,
 } from '../../../src/features/simulations/viewer-rules.js';
 
 const storageWith = (value) => ({ getItem: (key) => (key === 'tessary.gfxQuality' ? value : null) });
@@ -51,6 +51,22 @@ test('view-state merging', () => {
   assert.deepEqual([next.xray, next.transparency, next.selectedId], [true, 0.62, 'ra']);
   assert.equal(mergeViewState(next, { selectedId: undefined }).selectedId, null, 'a present key clears the selection');
   assert.equal(mergeViewState(next, {}).selectedId, 'ra');
+});
+
+// RESET TO HEALTHY after a scenario: the heart must be whole again, or a screenshot shows a black stage.
+test('the whole-heart view undoes what a scenario isolated and keeps the user’s own settings', () => {
+  const start = initialViewState();
+  const cases = [
+    ['a heart attack', { layers: { coronary: true }, electricalMode: false, selectedId: 'coronary' }],
+    ['an arrhythmia', { layers: { conduction: true }, electricalMode: true, selectedId: 'his_purkinje' }],
+    ['a structure the user picked, glass and modes set', { selectedId: 'aorta', transparency: 0.4, xray: true, exploded: true, layers: { blood: false } }],
+    ['nothing isolated', {}],
+  ];
+  for (const [name, patch] of cases) {
+    const isolated = mergeViewState(start, patch);
+    const whole = mergeViewState(isolated, wholeHeartView());
+    assert.deepEqual(whole, { ...isolated, selectedId: null, electricalMode: false }, `${name}: only the isolation goes`);
+  }
 });
 
 test('a narrow canvas widens the field of view so the same width fits', () => {
