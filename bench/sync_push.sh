@@ -3,8 +3,9 @@
 # push, a push after one edit, a push with nothing changed, the sign-out's closing run and a
 # pull of every row on a second installation, with rows a second and the ratio to the floor (one
 # PBKDF2 derivation plus AES-GCM per row, measured in the same run). First in headless Chromium
-# on tessary-harness, then in the real window (WebKitGTK under Xvfb; needs a test build with
-# -DTESSARY_AUTOMATION=ON). Figures only; nothing is checked.
+# on tessary-harness, with the bridge calls of a forced run and of a push after one edit, then in
+# the real window (WebKitGTK under Xvfb; needs a test build with -DTESSARY_AUTOMATION=ON).
+# Figures only; nothing is checked.
 #
 #   TESSARY_BUILD_DIR=build-test bench/sync_push.sh
 #   BILLS=2000 TESSARY_BUILD_DIR=build-test bench/sync_push.sh    # a smaller school

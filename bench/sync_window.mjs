@@ -28,7 +28,7 @@ async function engineBundle() {
   const out = await build({
     stdin: {
       contents: `import * as engine from './src/sync/index.js';
-        import * as backupFormat from './src/sync/backupFormat.js';
+        import * as backupFormat from './src/sync/backup/backupFormat.js';
         import { getDatabase } from './src/native/database.js';
         globalThis.__syncBench = { engine, backupFormat, getDatabase };`,
       resolveDir: join(root, 'ui'),

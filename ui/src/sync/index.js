@@ -1,6 +1,9 @@
 // The sync engine's one face to the rest of the interface: backup, encrypted row sync, the cloud
 // vault and restore. The engine opens no dialog and reads no page; its callers show what it
-// answers.
+// answers. Inside, by job: runs/ (when a run happens, one school at a time, and what the user
+// starts by hand), backup/ (the encrypted backup file, the vault, the passphrases), rows/ (the row
+// sync: push, pull and their bookkeeping tables) and restore/; shared by them, the run's answers
+// (runContext.js), the sync settings record (syncSettings.js) and progress (syncProgress.js).
 //
 //   sign-in:   rememberPassphrase / resolvePassphrase, startAutoSync, then runSyncNow (shows
 //              `syncFailureAlertText` on "alert"; asks for a passphrase on "needs_passphrase")
@@ -31,10 +34,10 @@
 // this computer last pushed or pulled them (fingerprints in a local table that is never synced
 // or backed up; a restore forgets the school's, so every row is pushed once again). Which rows a
 // push reads: all of them once, then only those that triggers on the synced tables noted as
-// written since the last good push (changeLog.js; any schema change or damage to the log sends
+// written since the last good push (rows/changeLog.js; any schema change or damage to the log sends
 // the push back to reading all). A full run that finds nothing written since this session's last
 // whole backup answers that backup instead of writing and uploading the same data again
-// (lastBackup.js). A pull asks for the records from a day before the newest record it merged,
+// (backup/lastBackup.js). A pull asks for the records from a day before the newest record it merged,
 // and passes over those it holds.
 // Limits:
 //   - deletions never travel: a row deleted here is no longer pushed, and no pull deletes rows;
@@ -42,20 +45,20 @@
 //   - computer clocks more than a day apart can hide records from a pull;
 //   - the cloud project must not cap reads of tessary_sync_records, or a large pull is cut short.
 
-export { scheduleSync, scheduleSyncFor, startAutoSync, stopAutoSync, syncTickMs, syncDebounceMs } from './syncSchedule.js';
-export { runSync, runSyncNow, isBackupDue, inSyncSlot } from './syncRuns.js';
-export { syncNow, pullFromCloud, restoreInSlot } from './userRuns.js';
-export { runFullBackup } from './fullBackup.js';
+export { scheduleSync, scheduleSyncFor, startAutoSync, stopAutoSync, syncTickMs, syncDebounceMs } from './runs/syncSchedule.js';
+export { runSync, runSyncNow, isBackupDue, inSyncSlot } from './runs/syncRuns.js';
+export { syncNow, pullFromCloud, restoreInSlot } from './runs/userRuns.js';
+export { runFullBackup } from './backup/fullBackup.js';
 export {
   resolvePassphrase,
   rememberPassphrase,
   cachedPassphrase,
   forgetPassphrase,
   minPassphraseLength,
-} from './passphraseCache.js';
-export { recordSyncFailure, clearSyncFailure, syncAlertThreshold } from './syncFailures.js';
-export { isOnline } from './onlineProbe.js';
-export { uploadVault } from './vault.js';
+} from './backup/passphraseCache.js';
+export { recordSyncFailure, clearSyncFailure, syncAlertThreshold } from './runs/syncFailures.js';
+export { isOnline } from './runs/onlineProbe.js';
+export { uploadVault } from './backup/vault.js';
 export {
   loadSyncSettings,
   saveSyncSettings,
@@ -63,16 +66,16 @@ export {
   syncIntervalMinutes,
   cloudStatusUnavailableText,
 } from './syncSettings.js';
-export { syncTables, syncBlobLimit, syncRowKey, prepareSyncRow } from './syncTables.js';
-export { getDeviceId } from './deviceId.js';
-export { markDirty, markAllDirty } from './dirtyMarks.js';
-export { buildSyncRecords, pushSyncRecords, syncBatchSize } from './rowPush.js';
-export { pullSyncRecords, pullSyncRecordsWithReport, tableColumns } from './rowPull.js';
-export { restoreSnapshot, restoreBackupText, openBackupText, restoreLossText, withRestoreLosses } from './restoreSnapshot.js';
-export { restoreWithSafetyBackup } from './restoreSafety.js';
-export { checkPassphraseOnNewestBackup, restoreNewestOpening } from './backupPassphrase.js';
-export { pullVault, pullVaultWithReport } from './restoreVault.js';
-export { restoreTableOrder } from './restoreUnit.js';
+export { syncTables, syncBlobLimit, syncRowKey, prepareSyncRow } from './rows/syncTables.js';
+export { getDeviceId } from './rows/deviceId.js';
+export { markDirty, markAllDirty } from './rows/dirtyMarks.js';
+export { buildSyncRecords, pushSyncRecords, syncBatchSize } from './rows/rowPush.js';
+export { pullSyncRecords, pullSyncRecordsWithReport, tableColumns } from './rows/rowPull.js';
+export { restoreSnapshot, restoreBackupText, openBackupText, restoreLossText, withRestoreLosses } from './restore/restoreSnapshot.js';
+export { restoreWithSafetyBackup } from './restore/restoreSafety.js';
+export { checkPassphraseOnNewestBackup, restoreNewestOpening } from './restore/backupPassphrase.js';
+export { pullVault, pullVaultWithReport } from './restore/restoreVault.js';
+export { restoreTableOrder } from './restore/restoreUnit.js';
 
 /** What the sign-in run shows when `runSyncNow` answers "alert". */
 export const syncFailureAlertText =

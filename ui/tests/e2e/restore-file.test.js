@@ -212,7 +212,7 @@ app.test('the unit itself refuses to write over a school that took the id after 
     }),
   );
   const before = dump(app);
-  const url = await app.sourceUrl('sync/restoreUnit.js');
+  const url = await app.sourceUrl('sync/restore/restoreUnit.js');
   const outcome = await inPage(
     app,
     async ({ db }, a) => {

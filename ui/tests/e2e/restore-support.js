@@ -62,7 +62,7 @@ export async function inPage(app, fn, arg = null) {
       await app.sourceUrl('features/settings/restoreFile.js'),
     ],
     engine: await app.sourceUrl('sync/index.js'),
-    backupFormat: await app.sourceUrl('sync/backupFormat.js'),
+    backupFormat: await app.sourceUrl('sync/backup/backupFormat.js'),
     bridge: await app.sourceUrl('native/bridge.js'),
     database: await app.sourceUrl('native/database.js'),
     run: await scriptUrl(app, fn.toString()),

@@ -213,7 +213,7 @@ test('without a cloud set up, a full run drops the log and its triggers: writes 
         return { objects: master.length, notes };
       });
     // A database that synced once keeps its log and triggers.
-    await inPage(local, async () => (await import('/__ui_src__/sync/changeLog.js')).ensureChangeLog(await (await import('/__ui_src__/native/database.js')).getDatabase()));
+    await inPage(local, async () => (await import('/__ui_src__/sync/rows/changeLog.js')).ensureChangeLog(await (await import('/__ui_src__/native/database.js')).getDatabase()));
     assert.deepEqual(await state(), { objects: 1 + 21 * 3, notes: 1 });
     const result = await inPage(local, ({ engine }) => engine.runFullBackup(1, 'LOCAL1', 'school passphrase 1', null));
     assert.equal(result.supabaseNag, true);

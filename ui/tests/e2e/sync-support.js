@@ -51,9 +51,9 @@ const scriptUrl = pageScriptServer('__sync_test__');
 export async function inPage(app, fn, arg = null) {
   const urls = {
     engine: await app.sourceUrl('sync/index.js'),
-    rowPull: await app.sourceUrl('sync/rowPull.js'),
+    rowPull: await app.sourceUrl('sync/rows/rowPull.js'),
     database: await app.sourceUrl('native/database.js'),
-    backupFormat: await app.sourceUrl('sync/backupFormat.js'),
+    backupFormat: await app.sourceUrl('sync/backup/backupFormat.js'),
     run: await scriptUrl(app, fn.toString()),
   };
   return app.page.evaluate(

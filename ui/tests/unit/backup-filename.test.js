@@ -1,7 +1,7 @@
 import { test, mock } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { makeBackupFileName } from '../../src/sync/backupFormat.js';
+import { makeBackupFileName } from '../../src/sync/backup/backupFormat.js';
 import { fakeClock } from './support/fakeClock.js';
 
 test('the name carries the cleaned school code and the local date and time', (t) => {

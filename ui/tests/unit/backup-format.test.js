@@ -10,7 +10,7 @@ import {
   deriveBackupKey,
   encryptBackup,
   wrongPassphraseText,
-} from '../../src/sync/backupFormat.js';
+} from '../../src/sync/backup/backupFormat.js';
 import './support/webCrypto.js';
 
 const rejectsWith = (promise, text) => assert.rejects(promise, (e) => e instanceof Error && e.message === text);

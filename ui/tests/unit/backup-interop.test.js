@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createCipheriv, createDecipheriv, pbkdf2Sync, randomBytes } from 'node:crypto';
 
-import { decryptBackup, encryptBackup } from '../../src/sync/backupFormat.js';
+import { decryptBackup, encryptBackup } from '../../src/sync/backup/backupFormat.js';
 import './support/webCrypto.js';
 
 const passphrase = 'Ünïcode pass — ключ 🔐';

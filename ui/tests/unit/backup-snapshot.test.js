@@ -1,7 +1,7 @@
 import { test, mock } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { buildSnapshot, snapshotTables } from '../../src/sync/backupFormat.js';
+import { buildSnapshot, snapshotTables } from '../../src/sync/backup/backupFormat.js';
 import { installFakeBridge, snapshotDb } from './support/backupFakes.js';
 import { fakeClock } from './support/fakeClock.js';
 

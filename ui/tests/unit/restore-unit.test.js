@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { buildRestoreUnit, checkEnvelope, restoreTableOrder } from '../../src/sync/restoreUnit.js';
+import { buildRestoreUnit, checkEnvelope, restoreTableOrder } from '../../src/sync/restore/restoreUnit.js';
 
 const columns = {
   schools: ['id', 'school_name', 'school_code', 'phone', 'email', 'username', 'password_hash', 'created_at'],

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { mapOrdered } from '../../src/sync/concurrency.js';
+import { mapOrdered } from '../../src/sync/rows/concurrency.js';
 
 const later = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 

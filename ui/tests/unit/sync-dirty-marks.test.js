@@ -4,8 +4,8 @@ import { beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { getDatabase } from '../../src/native/database.js';
-import { markAllDirty } from '../../src/sync/dirtyMarks.js';
-import { syncTables } from '../../src/sync/syncTables.js';
+import { markAllDirty } from '../../src/sync/rows/dirtyMarks.js';
+import { syncTables } from '../../src/sync/rows/syncTables.js';
 import { installFakeBridge } from './support/backupFakes.js';
 
 const bridge = installFakeBridge();

@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { forgetPassphrase, rememberPassphrase, runFullBackup, runSync, runSyncNow, syncNow } from '../../src/sync/index.js';
-import { loadFingerprints, loadPullMark, rowId } from '../../src/sync/rowFingerprints.js';
+import { loadFingerprints, loadPullMark, rowId } from '../../src/sync/rows/rowFingerprints.js';
 import { installSyncFakes, smallSchool } from './support/syncFakes.js';
 
 const world = installSyncFakes();

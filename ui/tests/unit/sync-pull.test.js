@@ -1,9 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { createSealingKey, encryptBackup, encryptWithKey } from '../../src/sync/backupFormat.js';
-import { forgetDerivedKeys } from '../../src/sync/derivedKeys.js';
-import { pullSyncRecords, pullSyncRecordsWithReport } from '../../src/sync/rowPull.js';
+import { createSealingKey, encryptBackup, encryptWithKey } from '../../src/sync/backup/backupFormat.js';
+import { forgetDerivedKeys } from '../../src/sync/backup/derivedKeys.js';
+import { pullSyncRecords, pullSyncRecordsWithReport } from '../../src/sync/rows/rowPull.js';
 import { callsOf, installSyncFakes } from './support/syncFakes.js';
 
 const world = installSyncFakes();

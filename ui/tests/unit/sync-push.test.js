@@ -1,8 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { base64ToBytes, decryptBackup } from '../../src/sync/backupFormat.js';
-import { buildSyncRecords, pushSyncRecords, syncBatchSize as B } from '../../src/sync/rowPush.js';
+import { base64ToBytes, decryptBackup } from '../../src/sync/backup/backupFormat.js';
+import { buildSyncRecords, pushSyncRecords, syncBatchSize as B } from '../../src/sync/rows/rowPush.js';
 import { callsOf, installSyncFakes, smallSchool } from './support/syncFakes.js';
 
 const world = installSyncFakes();

@@ -1,8 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { snapshotTables } from '../../src/sync/backupFormat.js';
-import { prepareSyncRow, syncBlobLimit, syncRowKey, syncTables } from '../../src/sync/syncTables.js';
+import { snapshotTables } from '../../src/sync/backup/backupFormat.js';
+import { prepareSyncRow, syncBlobLimit, syncRowKey, syncTables } from '../../src/sync/rows/syncTables.js';
 
 test('the synced tables are the snapshot tables without the sync settings record, in order', () => {
   assert.equal(syncTables.length, 21);

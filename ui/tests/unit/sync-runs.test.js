@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { decryptBackup, encryptBackup } from '../../src/sync/backupFormat.js';
+import { decryptBackup, encryptBackup } from '../../src/sync/backup/backupFormat.js';
 import {
   cachedPassphrase,
   forgetPassphrase,
@@ -11,7 +11,7 @@ import {
   runSync,
   runSyncNow,
 } from '../../src/sync/index.js';
-import { syncTables } from '../../src/sync/syncTables.js';
+import { syncTables } from '../../src/sync/rows/syncTables.js';
 import { callsOf, installSyncFakes, smallSchool } from './support/syncFakes.js';
 
 const world = installSyncFakes();

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { encryptBackup } from '../../src/sync/backupFormat.js';
+import { encryptBackup } from '../../src/sync/backup/backupFormat.js';
 import { cachedPassphrase, forgetPassphrase, pullFromCloud, rememberPassphrase, runSync, syncNow } from '../../src/sync/index.js';
 import { callsOf, installSyncFakes, smallSchool } from './support/syncFakes.js';
 

@@ -118,7 +118,7 @@ export function savedSettingsText(configured) {
  * The report of a SYNC NOW run and its kind: the paths and rows, then the cloud paragraph. A run
  * in which the vault or the push succeeded but the other failed reports the failure as a
  * warning, not as everything uploaded.
- * @param {import('../../sync/fullBackup.js').FullBackupResult} result
+ * @param {import('../../sync/backup/fullBackup.js').FullBackupResult} result
  * @returns {{text: string, kind: 'success'|'error'}}
  */
 export function syncReport(result) {

@@ -49,7 +49,7 @@ export function readRestoreFileForm() {
  * shown after "Restore failed.". Answers the restored envelope, or null when nothing was
  * restored. Never rejects.
  * @param {RestoreFileForm} [form] the panel's fields when not given
- * @returns {Promise<import('../../sync/backupFormat.js').BackupEnvelope | null>}
+ * @returns {Promise<import('../../sync/backup/backupFormat.js').BackupEnvelope | null>}
  */
 export async function restoreFromFile(form = readRestoreFileForm()) {
   const passphrase = typeof form?.passphrase === 'string' ? form.passphrase : '';

@@ -1,10 +1,10 @@
 // Which of a school's local backups a passphrase opens: checked before a new passphrase is used
 // for new backups, and by the start-up restore, which falls back to older backups of the school.
 
-import { listCloudBackups, readCloudBackup, supabaseFetchVault } from '../native/commands.js';
+import { listCloudBackups, readCloudBackup, supabaseFetchVault } from '../../native/commands.js';
 import { openBackupText, restoreSnapshot } from './restoreSnapshot.js';
-import { cloudStatus } from './syncSettings.js';
-import { vaultKind } from './vault.js';
+import { cloudStatus } from '../syncSettings.js';
+import { vaultKind } from '../backup/vault.js';
 
 /** How the warning names the cloud vault's backup. */
 export const vaultBackupName = 'the cloud vault';

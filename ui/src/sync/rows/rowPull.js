@@ -6,9 +6,9 @@
 // Only table names from the fixed list and column names the table really has go into statement
 // text; every value is a positional parameter.
 
-import { supabaseFetchSyncRecords } from '../native/commands.js';
-import { getDatabase } from '../native/database.js';
-import { decryptBackup, wrongPassphraseText } from './backupFormat.js';
+import { supabaseFetchSyncRecords } from '../../native/commands.js';
+import { getDatabase } from '../../native/database.js';
+import { decryptBackup, wrongPassphraseText } from '../backup/backupFormat.js';
 import { mapOrdered } from './concurrency.js';
 import {
   fingerprintOf,
@@ -19,8 +19,8 @@ import {
   savePullMark,
 } from './rowFingerprints.js';
 import { payloadFingerprint, readKeyedRows } from './keyedRows.js';
-import { syncRun } from './syncRun.js';
-import { progressReporter } from './syncProgress.js';
+import { syncRun } from '../runContext.js';
+import { progressReporter } from '../syncProgress.js';
 import { isSyncTable, syncTableIndex } from './syncTables.js';
 
 /**
@@ -37,7 +37,7 @@ const mergedReadLimit = 5000;
 
 /**
  * The table's column names, read once per pull (`cache` holds them for the pull).
- * @param {import('../native/database.js').SqlDatabase} db
+ * @param {import('../../native/database.js').SqlDatabase} db
  * @param {string} table a name from the fixed list
  * @param {Map<string, Promise<Set<string>>>} cache
  * @returns {Promise<Set<string>>}
@@ -243,7 +243,7 @@ async function mergedFingerprints(db, schoolId, merged) {
  * @param {number} schoolId
  * @param {string} schoolCode
  * @param {string} passphrase
- * @param {{onProgress?: import('./syncProgress.js').SyncProgressCallback}} [options] told the
+ * @param {{onProgress?: import('../syncProgress.js').SyncProgressCallback}} [options] told the
  *   records handled of the records fetched
  * @returns {Promise<PullReport>}
  */
@@ -253,10 +253,10 @@ export async function pullSyncRecordsWithReport(schoolId, schoolCode, passphrase
 
 /**
  * `pullSyncRecordsWithReport` as a step of the run. Never rejects.
- * @param {import('./syncRun.js').SyncRun} run
+ * @param {import('../runContext.js').SyncRun} run
  * @param {string} schoolCode
  * @param {string} passphrase
- * @param {{onProgress?: import('./syncProgress.js').SyncProgressCallback}} [options]
+ * @param {{onProgress?: import('../syncProgress.js').SyncProgressCallback}} [options]
  * @returns {Promise<PullReport>}
  */
 export async function pullInRun(run, schoolCode, passphrase, options = {}) {
@@ -432,7 +432,7 @@ export async function pullInRun(run, schoolCode, passphrase, options = {}) {
  * @param {number} schoolId
  * @param {string} schoolCode
  * @param {string} passphrase
- * @param {{onProgress?: import('./syncProgress.js').SyncProgressCallback}} [options]
+ * @param {{onProgress?: import('../syncProgress.js').SyncProgressCallback}} [options]
  * @returns {Promise<'not_configured'|'empty'|'merged'|'error'>}
  */
 export async function pullSyncRecords(schoolId, schoolCode, passphrase, options = {}) {

@@ -1,16 +1,16 @@
 // The push: the school's rows that are new or changed since this computer last pushed or pulled
 // them, all encrypted under one key drawn for the push, sent to the cloud in batches.
 
-import { supabaseUpsertSyncRecords } from '../native/commands.js';
-import { getDatabase } from '../native/database.js';
-import { createSealingKey, encryptWithKey } from './backupFormat.js';
+import { supabaseUpsertSyncRecords } from '../../native/commands.js';
+import { getDatabase } from '../../native/database.js';
+import { createSealingKey, encryptWithKey } from '../backup/backupFormat.js';
 import { getDeviceId } from './deviceId.js';
-import { errorText } from '../native/errorText.js';
+import { errorText } from '../../native/errorText.js';
 import { distrustChanges, readChanges, settleChanges } from './changeLog.js';
 import { readKeyedRows } from './keyedRows.js';
 import { fingerprintOf, loadFingerprints, loadFingerprintsOf, rowId, saveFingerprints } from './rowFingerprints.js';
-import { syncRun } from './syncRun.js';
-import { progressReporter } from './syncProgress.js';
+import { syncRun } from '../runContext.js';
+import { progressReporter } from '../syncProgress.js';
 import { syncTables } from './syncTables.js';
 
 /**
@@ -148,7 +148,7 @@ async function pushCandidates(db, run) {
  * @param {number} schoolId
  * @param {string} schoolCode
  * @param {string} passphrase
- * @param {{onProgress?: import('./syncProgress.js').SyncProgressCallback}} [options] told the
+ * @param {{onProgress?: import('../syncProgress.js').SyncProgressCallback}} [options] told the
  *   rows confirmed of the rows to send: first with 0, then after every batch
  * @returns {Promise<PushResult>}
  */
@@ -159,10 +159,10 @@ export async function pushSyncRecords(schoolId, schoolCode, passphrase, options 
 /**
  * `pushSyncRecords` as a step of the run. `ownRecord` false leaves the school's record to the
  * run, which writes the push's success with its own end state.
- * @param {import('./syncRun.js').SyncRun} run
+ * @param {import('../runContext.js').SyncRun} run
  * @param {string} schoolCode
  * @param {string} passphrase
- * @param {{onProgress?: import('./syncProgress.js').SyncProgressCallback, ownRecord?: boolean}} [options]
+ * @param {{onProgress?: import('../syncProgress.js').SyncProgressCallback, ownRecord?: boolean}} [options]
  * @returns {Promise<PushResult>}
  */
 export async function pushInRun(run, schoolCode, passphrase, { onProgress, ownRecord = true } = {}) {

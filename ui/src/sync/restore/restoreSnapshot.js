@@ -2,11 +2,11 @@
 // text. The whole write is one unit of work: either the school ends as the backup has it (less
 // the rows the database refuses) or nothing changes.
 
-import { getDatabase } from '../native/database.js';
-import { decryptBackup } from './backupFormat.js';
+import { getDatabase } from '../../native/database.js';
+import { decryptBackup } from '../backup/backupFormat.js';
 import { buildRestoreUnit, checkEnvelope, checkSchoolOwnership } from './restoreUnit.js';
-import { distrustChanges } from './changeLog.js';
-import { forgetFingerprints } from './rowFingerprints.js';
+import { distrustChanges } from '../rows/changeLog.js';
+import { forgetFingerprints } from '../rows/rowFingerprints.js';
 
 /**
  * @typedef {object} RestoreLosses what a restore could not bring back; both 0 for a backup of
@@ -46,7 +46,7 @@ export function withRestoreLosses(text, losses) {
  * format.", "Backup has no school record.", the refusal of a backup whose school id is another
  * local school's ("Backup belongs to school …. Nothing was restored."), or with the database's
  * error.
- * @param {import('./backupFormat.js').BackupEnvelope} envelope
+ * @param {import('../backup/backupFormat.js').BackupEnvelope} envelope
  * @returns {Promise<RestoreLosses>}
  */
 export async function restoreSnapshot(envelope) {
@@ -69,7 +69,7 @@ export async function restoreSnapshot(envelope) {
  * or corrupt backup.", or the Base64 decoder's) or the JSON parser's.
  * @param {string} encryptedText
  * @param {string} passphrase
- * @returns {Promise<import('./backupFormat.js').BackupEnvelope>}
+ * @returns {Promise<import('../backup/backupFormat.js').BackupEnvelope>}
  */
 export async function openBackupText(encryptedText, passphrase) {
   return JSON.parse(await decryptBackup(encryptedText, passphrase));
@@ -80,7 +80,7 @@ export async function openBackupText(encryptedText, passphrase) {
  * Decryption, JSON and restore errors reach the caller; nothing is written on any of them.
  * @param {string} encryptedText
  * @param {string} passphrase
- * @returns {Promise<import('./backupFormat.js').BackupEnvelope>}
+ * @returns {Promise<import('../backup/backupFormat.js').BackupEnvelope>}
  */
 export async function restoreBackupText(encryptedText, passphrase) {
   const envelope = await openBackupText(encryptedText, passphrase);

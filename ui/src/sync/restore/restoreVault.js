@@ -1,11 +1,11 @@
 // Pulling the school's backup from the cloud vault and restoring it.
 
-import { supabaseFetchVault } from '../native/commands.js';
-import { errorText } from '../native/errorText.js';
+import { supabaseFetchVault } from '../../native/commands.js';
+import { errorText } from '../../native/errorText.js';
 import { restoreWithSafetyBackup } from './restoreSafety.js';
 import { openBackupText } from './restoreSnapshot.js';
-import { cloudStatus } from './syncSettings.js';
-import { vaultKind } from './vault.js';
+import { cloudStatus } from '../syncSettings.js';
+import { vaultKind } from '../backup/vault.js';
 
 /**
  * @typedef {object} VaultPullReport
@@ -19,7 +19,7 @@ import { vaultKind } from './vault.js';
  * `pullVault` with the cause of an "error". Never rejects.
  * @param {string} schoolCode
  * @param {string} passphrase
- * @param {import('./syncRun.js').SyncRun} [run] the run the pull is a step of, which has the
+ * @param {import('../runContext.js').SyncRun} [run] the run the pull is a step of, which has the
  *   cloud status
  * @returns {Promise<VaultPullReport>}
  */

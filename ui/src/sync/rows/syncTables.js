@@ -1,7 +1,7 @@
 // Which tables the row sync carries, how a row is named within its table, and what of it is
 // sent. Names here are fixed and never come from outside.
 
-import { syncTableNames } from '../native/tables.js';
+import { syncTableNames } from '../../native/tables.js';
 
 /**
  * The synced tables, parents before the tables whose rows refer to them: every snapshot table

@@ -1,7 +1,7 @@
 // Dirty marks: a school's rows of cloud_sync_queue, noting that it has changes waiting for a
 // push. A successful push deletes them.
 
-import { getDatabase } from '../native/database.js';
+import { getDatabase } from '../../native/database.js';
 import { syncTables } from './syncTables.js';
 
 const markStatement =

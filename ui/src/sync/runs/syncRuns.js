@@ -1,26 +1,26 @@
 // One sync run of a school: online check, schedule check, passphrase, optional pull, full
 // backup. At most one run per school at a time.
 
-import { markAllDirty } from './dirtyMarks.js';
-import { errorText } from '../native/errorText.js';
-import { fullBackupRun } from './fullBackup.js';
+import { markAllDirty } from '../rows/dirtyMarks.js';
+import { errorText } from '../../native/errorText.js';
+import { fullBackupRun } from '../backup/fullBackup.js';
 import { isOnline } from './onlineProbe.js';
-import { forgetPassphrase, resolvePassphrase } from './passphraseCache.js';
-import { pullInRun } from './rowPull.js';
-import { wrongPassphraseText } from './backupFormat.js';
+import { forgetPassphrase, resolvePassphrase } from '../backup/passphraseCache.js';
+import { pullInRun } from '../rows/rowPull.js';
+import { wrongPassphraseText } from '../backup/backupFormat.js';
 import { countSyncFailure, syncAlertThreshold } from './syncFailures.js';
-import { syncRun } from './syncRun.js';
-import { syncIntervalMinutes } from './syncSettings.js';
+import { syncRun } from '../runContext.js';
+import { syncIntervalMinutes } from '../syncSettings.js';
 
 /**
  * @typedef {'offline'|'skipped'|'needs_passphrase'|'ok'|'error'|'alert'} SyncOutcome
- * @typedef {{force?: boolean, pullFirst?: boolean, onProgress?: import('./syncProgress.js').SyncProgressCallback}} SyncRunOptions
+ * @typedef {{force?: boolean, pullFirst?: boolean, onProgress?: import('../syncProgress.js').SyncProgressCallback}} SyncRunOptions
  */
 
 /**
  * True when the school's automatic backup is due: automatic sync on, the web view reporting a
  * network, and no readable `last_backup_at` or at least the interval passed since it.
- * @param {import('./syncSettings.js').SyncSettings | null | undefined} record
+ * @param {import('../syncSettings.js').SyncSettings | null | undefined} record
  */
 export function isBackupDue(record) {
   if (!record || Number(record.enabled) === 0) return false;
@@ -117,7 +117,7 @@ function startFlight(key, work) {
  * @param {string} schoolCode
  * @param {SyncRunOptions} [options] `force`: ignore the schedule and the enabled switch;
  *   `pullFirst`: pull the cloud's rows before the backup; `onProgress`: told the rows done of
- *   the rows to do by the pull and the push (see index.js)
+ *   the rows to do by the pull and the push (see ../index.js)
  * @returns {Promise<SyncOutcome>}
  */
 export function runSync(schoolId, schoolCode, options = {}) {

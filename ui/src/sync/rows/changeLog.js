@@ -87,7 +87,7 @@ const dropTriggers = () => [...triggers.keys()].map((name) => `DROP TRIGGER IF E
  * with its triggers and made again (a trigger writing into a broken log would fail every write
  * of the school's tables). Answers the log's state for the school. Rejects when the database
  * refuses.
- * @param {import('../native/database.js').SqlDatabase} db
+ * @param {import('../../native/database.js').SqlDatabase} db
  * @param {number} [schoolId]
  * @param {{withRowTables?: boolean}} [options]
  * @returns {Promise<ChangeLogState>}
@@ -129,7 +129,7 @@ export async function ensureChangeLog(db, schoolId, { withRowTables = true } = {
  * this very schema; `upTo` the newest note the push covers (the newest at `log`'s reading when
  * not trusted); `rows` the noted row ids by table (only read when trusted). Never rejects:
  * anything that fails answers an untrusted state, and the push compares every row.
- * @param {import('../native/database.js').SqlDatabase} db
+ * @param {import('../../native/database.js').SqlDatabase} db
  * @param {number} schoolId
  * @param {() => Promise<ChangeLogState>} log the run's state of the log
  * @returns {Promise<{trusted: boolean, schemaMark: string|null, upTo: number, rows: Map<string, number[]>}>}
@@ -158,7 +158,7 @@ export async function readChanges(db, schoolId, log) {
  * After a push the cloud confirmed whole: forgets the school's notes up to `upTo` and, when the
  * push compared every row under a known schema, trusts the log from now on. Answers false when
  * the log could not be brought up to date (the next push then compares every row). Never rejects.
- * @param {import('../native/database.js').SqlDatabase} db
+ * @param {import('../../native/database.js').SqlDatabase} db
  * @param {number} schoolId
  * @param {{trusted: boolean, schemaMark: string|null, upTo: number}} state as `readChanges` answered
  */
@@ -184,7 +184,7 @@ export async function settleChanges(db, schoolId, state) {
 /**
  * Stops trusting the school's log (a restore, a fingerprint table made again): the next push
  * compares every row. Never rejects.
- * @param {import('../native/database.js').SqlDatabase} db
+ * @param {import('../../native/database.js').SqlDatabase} db
  * @param {number} schoolId
  */
 export async function distrustChanges(db, schoolId) {
@@ -210,7 +210,7 @@ export function writeMark({ schemaMark, newest }) {
  * Drops the log, its triggers and every school's baseline when the log exists: a computer whose
  * cloud is no longer set up would otherwise note every write for a push that never comes. A later
  * push compares every row once, as the first one did. Never rejects.
- * @param {import('../native/database.js').SqlDatabase} db
+ * @param {import('../../native/database.js').SqlDatabase} db
  */
 export async function retireChangeLog(db) {
   try {

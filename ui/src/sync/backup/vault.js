@@ -1,10 +1,10 @@
 // The cloud vault: the school's newest whole backup, as the same encrypted text the full backup
 // run writes into the local file.
 
-import { supabaseUpsertVault } from '../native/commands.js';
+import { supabaseUpsertVault } from '../../native/commands.js';
 import { backupFormat } from './backupFormat.js';
-import { errorText } from '../native/errorText.js';
-import { cloudStatus } from './syncSettings.js';
+import { errorText } from '../../native/errorText.js';
+import { cloudStatus } from '../syncSettings.js';
 
 /** The one kind of vault row the interface sends. */
 export const vaultKind = 'full_backup';
@@ -20,7 +20,7 @@ export const vaultKind = 'full_backup';
  * Sends the school's encrypted backup to the vault, replacing its previous one. Never rejects.
  * @param {string} schoolCode
  * @param {string} encryptedText an `EncryptedText` of a `BackupEnvelope`
- * @param {import('./syncRun.js').SyncRun} [run] the sync run the upload is a step of, which
+ * @param {import('../runContext.js').SyncRun} [run] the sync run the upload is a step of, which
  *   has the cloud status
  * @returns {Promise<VaultUploadResult>}
  */

@@ -1,6 +1,6 @@
 // The school's failures in a row, kept in its sync settings record.
 
-import { loadSyncSettings, saveSyncSettings } from './syncSettings.js';
+import { loadSyncSettings, saveSyncSettings } from '../syncSettings.js';
 
 /** From this many failures in a row, the sign-in run alerts the user. */
 export const syncAlertThreshold = 3;

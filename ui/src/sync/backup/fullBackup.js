@@ -1,14 +1,14 @@
 // The full backup run: snapshot, encryption, local file, sync-folder copy, cloud vault, row push
 // and the bookkeeping in the school's sync settings record.
 
-import { copyBackupToSyncFolder, writeCloudBackup } from '../native/commands.js';
+import { copyBackupToSyncFolder, writeCloudBackup } from '../../native/commands.js';
 import { buildSnapshot, encryptBackup, makeBackupFileName } from './backupFormat.js';
-import { getDatabase } from '../native/database.js';
-import { retireChangeLog } from './changeLog.js';
+import { getDatabase } from '../../native/database.js';
+import { retireChangeLog } from '../rows/changeLog.js';
 import { backupState, forgetBackup, rememberBackup, unchangedBackup } from './lastBackup.js';
 import { minPassphraseLength } from './passphraseCache.js';
-import { pushInRun } from './rowPush.js';
-import { syncRun } from './syncRun.js';
+import { pushInRun } from '../rows/rowPush.js';
+import { syncRun } from '../runContext.js';
 import { uploadVault } from './vault.js';
 
 export const shortPassphraseText = 'Passphrase must be at least 6 characters.';
@@ -58,11 +58,11 @@ async function wholeBackup(run, schoolCode, passphrase, folder) {
 /**
  * `runFullBackup` as a step of the run, also answering the failure count it stored (null when it
  * stored none). `lastError` is stored as the last error when the run does not fail.
- * @param {import('./syncRun.js').SyncRun} run
+ * @param {import('../runContext.js').SyncRun} run
  * @param {string} schoolCode
  * @param {string} passphrase
  * @param {string|null} syncFolder
- * @param {{onProgress?: import('./syncProgress.js').SyncProgressCallback, lastError?: string|null}} [options]
+ * @param {{onProgress?: import('../syncProgress.js').SyncProgressCallback, lastError?: string|null}} [options]
  * @returns {Promise<{result: FullBackupResult, failCount: number|null}>}
  */
 export async function fullBackupRun(run, schoolCode, passphrase, syncFolder, options = {}) {
@@ -124,7 +124,7 @@ export async function fullBackupRun(run, schoolCode, passphrase, syncFolder, opt
  * @param {string} schoolCode
  * @param {string} passphrase
  * @param {string|null} syncFolder
- * @param {{onProgress?: import('./syncProgress.js').SyncProgressCallback}} [options] the
+ * @param {{onProgress?: import('../syncProgress.js').SyncProgressCallback}} [options] the
  *   push's progress
  * @returns {Promise<FullBackupResult>}
  */

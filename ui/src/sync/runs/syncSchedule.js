@@ -1,7 +1,7 @@
 // When sync runs happen: one run every minute while a school is signed in, and one forced run 45
 // seconds after the last change on the pages that ask for it. One of each timer for the page.
 
-import { markAllDirty } from './dirtyMarks.js';
+import { markAllDirty } from '../rows/dirtyMarks.js';
 import { runSync } from './syncRuns.js';
 
 export const syncTickMs = 60000;

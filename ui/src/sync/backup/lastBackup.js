@@ -4,8 +4,8 @@
 // memory only: a new session starts with a whole backup, and the passphrase kept here is dropped
 // with the cached one at sign-out.
 
-import { writeMark } from './changeLog.js';
-import { fingerprintOf } from './rowFingerprints.js';
+import { writeMark } from '../rows/changeLog.js';
+import { fingerprintOf } from '../rows/rowFingerprints.js';
 
 /** By school id as text. @type {Map<string, {state: string, passphrase: string, filename: string, localPath: string, syncPath: string|null}>} */
 const lastBackups = new Map();
@@ -17,7 +17,7 @@ const runBookkeeping = /^(last_\w+|updated_at|sync_fail_count)$/;
  * The state of the school's data as a whole backup sees it: everything written to the synced
  * tables so far and the backup settings of the school, both as the run knows them. Answers null
  * when it cannot be told (the run then backs up as always). Never rejects.
- * @param {import('./syncRun.js').SyncRun} run
+ * @param {import('../runContext.js').SyncRun} run
  * @param {string} folder the trimmed sync folder
  * @returns {Promise<string|null>}
  */

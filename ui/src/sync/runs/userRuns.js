@@ -2,13 +2,13 @@
 // restore. Each takes the school's run slot, so none writes beside a scheduled run, and none
 // goes through the schedule, the enabled switch or the online probe.
 
-import { wrongPassphraseText } from './backupFormat.js';
-import { fullBackupRun } from './fullBackup.js';
-import { forgetPassphrase } from './passphraseCache.js';
-import { restoreWithSafetyBackup } from './restoreSafety.js';
-import { pullVaultWithReport } from './restoreVault.js';
-import { pullInRun } from './rowPull.js';
-import { syncRun } from './syncRun.js';
+import { wrongPassphraseText } from '../backup/backupFormat.js';
+import { fullBackupRun } from '../backup/fullBackup.js';
+import { forgetPassphrase } from '../backup/passphraseCache.js';
+import { restoreWithSafetyBackup } from '../restore/restoreSafety.js';
+import { pullVaultWithReport } from '../restore/restoreVault.js';
+import { pullInRun } from '../rows/rowPull.js';
+import { syncRun } from '../runContext.js';
 import { inSyncSlot } from './syncRuns.js';
 
 /**
@@ -45,7 +45,7 @@ const counted = (report, step) => ({ done, total }) => report({ step, done, tota
  * @param {string} passphrase
  * @param {string|null} syncFolder
  * @param {{onProgress?: (progress: RunProgress) => void}} [options]
- * @returns {Promise<import('./fullBackup.js').FullBackupResult>}
+ * @returns {Promise<import('../backup/fullBackup.js').FullBackupResult>}
  */
 export function syncNow(schoolId, schoolCode, passphrase, syncFolder, { onProgress } = {}) {
   const report = reporter(onProgress);
@@ -70,7 +70,7 @@ export function syncNow(schoolId, schoolCode, passphrase, syncFolder, { onProgre
  * @param {string} passphrase
  * @param {{onProgress?: (progress: RunProgress) => void}} [options]
  * @returns {Promise<{rows: string, vault: string, vaultError: string|null,
- *   vaultLosses: import('./restoreSnapshot.js').RestoreLosses|null}>} the rows' outcome
+ *   vaultLosses: import('../restore/restoreSnapshot.js').RestoreLosses|null}>} the rows' outcome
  *   ("merged", "empty", "not_configured", "error"), the vault's ("restored", "empty",
  *   "not_configured", "error"), what failed in the vault's, and what its restore could not
  *   bring back
@@ -91,9 +91,9 @@ export function pullFromCloud(schoolId, schoolCode, passphrase, { onProgress } =
  * Restores a backup envelope chosen by the user, after a "-pre-restore" copy of the school's
  * current data, in the run slot of the school it restores. Answers what the restore could not
  * bring back. Rejects with the first failure (nothing restored).
- * @param {import('./backupFormat.js').BackupEnvelope} envelope
+ * @param {import('../backup/backupFormat.js').BackupEnvelope} envelope
  * @param {string} passphrase
- * @returns {Promise<import('./restoreSnapshot.js').RestoreLosses>}
+ * @returns {Promise<import('../restore/restoreSnapshot.js').RestoreLosses>}
  */
 export function restoreInSlot(envelope, passphrase) {
   return inSyncSlot(Number(envelope?.school_id), () => restoreWithSafetyBackup(envelope, passphrase));

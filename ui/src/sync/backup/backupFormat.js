@@ -9,9 +9,9 @@
 // files and the vault draw a fresh salt each time, while a row push encrypts all its rows under
 // one salt and key (each row still a complete EncryptedText that any reader opens alone).
 
-import { getDatabase } from '../native/database.js';
-import { errorText } from '../native/errorText.js';
-import { backupTableNames } from '../native/tables.js';
+import { getDatabase } from '../../native/database.js';
+import { errorText } from '../../native/errorText.js';
+import { backupTableNames } from '../../native/tables.js';
 import { cachedDerivedKey } from './derivedKeys.js';
 
 /** The envelope's format tag. */

@@ -1,7 +1,7 @@
 // The schools' passphrases, in page memory only: never written to the database, local storage,
 // a file, the console, an error text or a request. Gone when the page closes.
 
-import { getCloudEncryptionStatus } from '../native/commands.js';
+import { getCloudEncryptionStatus } from '../../native/commands.js';
 import { forgetDerivedKeys } from './derivedKeys.js';
 import { forgetBackup } from './lastBackup.js';
 

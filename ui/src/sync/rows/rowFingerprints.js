@@ -1,7 +1,7 @@
 // What this computer last pushed or pulled of each synced row, so that a push sends only the
 // rows that changed and a pull passes over the records it already holds. Kept per school, table
 // and row key in a local table that is never synced and never backed up. The table is made once
-// a run, before its first use (syncRun.js); one that is missing all the same is made again, and
+// a run, before its first use (runContext.js); one that is missing all the same is made again, and
 // one that cannot be read is made again empty, and the next push then sends every row, as a
 // first push does.
 
@@ -51,7 +51,7 @@ const unitOf = (queries) => queries.map((query) => ({ query, values: [] }));
 /**
  * Makes the fingerprint and pull-mark tables where missing, in one unit. Rejects when the
  * database refuses.
- * @param {import('../native/database.js').SqlDatabase} db
+ * @param {import('../../native/database.js').SqlDatabase} db
  */
 export async function createTables(db) {
   await db.executeUnit(unitOf(rowTableStatements));
@@ -88,7 +88,7 @@ async function readMaking(db, read) {
 /**
  * The school's fingerprints by `rowId`. A missing table is made again; one that still cannot be
  * read is made again empty and answers an empty map (`rebuilt` true). Never rejects.
- * @param {import('../native/database.js').SqlDatabase} db
+ * @param {import('../../native/database.js').SqlDatabase} db
  * @param {number} schoolId
  * @returns {Promise<{prints: Map<string, Fingerprint>, rebuilt: boolean}>}
  */
@@ -118,7 +118,7 @@ const chosenReadSize = 500;
 /**
  * The school's fingerprints of the given rows only, by `rowId`. Rejects when the table cannot
  * be read (the caller then loads them all with `loadFingerprints`, which makes the table again).
- * @param {import('../native/database.js').SqlDatabase} db
+ * @param {import('../../native/database.js').SqlDatabase} db
  * @param {number} schoolId
  * @param {Array<{table: string, rowKey: string}>} rows
  * @returns {Promise<Map<string, Fingerprint>>}
@@ -150,7 +150,7 @@ export async function loadFingerprintsOf(db, schoolId, rows) {
 /**
  * Stores fingerprints of the school's rows as one unit. Answers false when they could not be
  * stored (those rows are then sent again by the next push). Never rejects.
- * @param {import('../native/database.js').SqlDatabase} db
+ * @param {import('../../native/database.js').SqlDatabase} db
  * @param {number} schoolId
  * @param {Array<{table: string, rowKey: string, row: string, cipher: string}>} entries
  * @returns {Promise<boolean>}
@@ -180,7 +180,7 @@ export async function saveFingerprints(db, schoolId, entries) {
 /**
  * Forgets the school's fingerprints (after a restore: every row is pushed once again). A table
  * that cannot be cleared is dropped. Never rejects.
- * @param {import('../native/database.js').SqlDatabase} db
+ * @param {import('../../native/database.js').SqlDatabase} db
  * @param {number} schoolId
  */
 export async function forgetFingerprints(db, schoolId) {

@@ -1,6 +1,6 @@
 // Is the computer online? The web view's network flag, then a request to the update site.
 
-import { manifestUrl } from '../config/updateSite.js';
+import { manifestUrl } from '../../config/updateSite.js';
 
 /**
  * How long the probe waits. A probe that never ends would hold its school's sync run, and with

@@ -1,6 +1,6 @@
 // The installation's device id, which every pushed record carries.
 
-import { getOrCreateDeviceId } from '../native/commands.js';
+import { getOrCreateDeviceId } from '../../native/commands.js';
 
 /** Used when the native side cannot give an id. */
 export const deviceIdFallback = 'web-fallback';

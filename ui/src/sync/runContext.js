@@ -6,8 +6,8 @@
 // have without the run.
 
 import { getDatabase } from '../native/database.js';
-import { ensureChangeLog } from './changeLog.js';
-import { createTables } from './rowFingerprints.js';
+import { ensureChangeLog } from './rows/changeLog.js';
+import { createTables } from './rows/rowFingerprints.js';
 import { cloudStatus, loadSyncSettings, saveRunFields } from './syncSettings.js';
 
 /** `ask` asked on first use only; a rejection is not kept, so the next use asks again. */
@@ -31,7 +31,7 @@ function once(ask) {
  *   `loadSyncSettings` does
  * @property {() => Promise<void>} rowTables makes the fingerprint and pull-mark tables where
  *   missing; rejects when the database refuses
- * @property {() => Promise<import('./changeLog.js').ChangeLogState>} changeLog makes every
+ * @property {() => Promise<import('./rows/changeLog.js').ChangeLogState>} changeLog makes every
  *   bookkeeping table (the row tables too) and the log's triggers where missing and answers the
  *   log's state; rejects when the database refuses
  * @property {(fields: Partial<import('./syncSettings.js').SyncSettings>) => Promise<void>} saveRecord

@@ -4,9 +4,9 @@
 // into statement text; every value is a positional parameter, except a BLOB: the bridge binds no
 // bytes, so a BLOB goes in as an X'…' literal, which is made here of hex digits alone.
 
-import { backupTableNames } from '../native/tables.js';
-import { backupFormat } from './backupFormat.js';
-import { tableColumns } from './rowPull.js';
+import { backupTableNames } from '../../native/tables.js';
+import { backupFormat } from '../backup/backupFormat.js';
+import { tableColumns } from '../rows/rowPull.js';
 
 export const unsupportedFormatText = 'Unsupported backup format.';
 export const noSchoolRecordText = 'Backup has no school record.';
@@ -68,7 +68,7 @@ export function otherSchoolText(backupCode, schoolId, localCode) {
 
 /**
  * The local school that has the envelope's school id, or null.
- * @param {import('../native/database.js').SqlDatabase} db
+ * @param {import('../../native/database.js').SqlDatabase} db
  * @returns {Promise<{id: number, school_code: string} | null>}
  */
 export async function localSchoolOf(db, envelope) {
@@ -79,7 +79,7 @@ export async function localSchoolOf(db, envelope) {
 /**
  * Throws an Error with `otherSchoolText` when the envelope's school id belongs to another local
  * school (one with a different code).
- * @param {import('../native/database.js').SqlDatabase} db
+ * @param {import('../../native/database.js').SqlDatabase} db
  */
 export async function checkSchoolOwnership(db, envelope) {
   const local = await localSchoolOf(db, envelope);
@@ -186,8 +186,8 @@ function rowStatement(table, row, columns, schoolId) {
  * The whole restore as one list of statements: the school row, the deletes of the school's rows
  * (children first), then the backup's rows (parents first), with what it cannot bring back. The
  * envelope must have passed `checkEnvelope`. Reads each table's columns once.
- * @param {import('../native/database.js').SqlDatabase} db
- * @param {import('./backupFormat.js').BackupEnvelope} envelope
+ * @param {import('../../native/database.js').SqlDatabase} db
+ * @param {import('../backup/backupFormat.js').BackupEnvelope} envelope
  * @returns {Promise<RestorePlan>}
  */
 export async function buildRestoreUnit(db, envelope) {

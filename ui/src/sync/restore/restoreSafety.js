@@ -1,10 +1,10 @@
 // Before a backup replaces a school's tables, the school's current data is written as a backup
 // file of its own, so work done since that backup is not lost for good.
 
-import { writeCloudBackup } from '../native/commands.js';
-import { getDatabase } from '../native/database.js';
-import { buildSnapshot, encryptBackup, makeBackupFileName } from './backupFormat.js';
-import { errorText } from '../native/errorText.js';
+import { writeCloudBackup } from '../../native/commands.js';
+import { getDatabase } from '../../native/database.js';
+import { buildSnapshot, encryptBackup, makeBackupFileName } from '../backup/backupFormat.js';
+import { errorText } from '../../native/errorText.js';
 import { checkEnvelope, checkSchoolOwnership, localSchoolOf } from './restoreUnit.js';
 import { restoreSnapshot } from './restoreSnapshot.js';
 
@@ -26,7 +26,7 @@ export function safetyBackupFileName(schoolCode) {
  * "…-pre-restore-2.tessary.bak", "-3", and so on. Answers the file's path, or null when this
  * computer has no such school (nothing to keep). Rejects with an Error beginning with
  * `safetyBackupFailedText` when the copy cannot be made.
- * @param {import('./backupFormat.js').BackupEnvelope} envelope
+ * @param {import('../backup/backupFormat.js').BackupEnvelope} envelope
  * @param {string} passphrase
  * @returns {Promise<string|null>}
  */
@@ -52,7 +52,7 @@ export async function writeSafetyBackup(envelope, passphrase) {
  * would be refused writes no copy), then the copy is written, then the envelope restored.
  * Answers what the restore could not bring back. Rejects with the first failure; nothing is
  * restored after a failed copy.
- * @param {import('./backupFormat.js').BackupEnvelope} envelope
+ * @param {import('../backup/backupFormat.js').BackupEnvelope} envelope
  * @param {string} passphrase the passphrase the copy is encrypted with
  * @returns {Promise<import('./restoreSnapshot.js').RestoreLosses>}
  */
