@@ -1,9 +1,9 @@
 // The BILLS tab: the list of bills, the new-bill form with fee lines and discounts, payments and
 // the printable bill.
 import { guardSubmit } from '../../app/busy.js';
-import { drawList, latestOnly, showInList } from '../../app/chunkedList.js';
 import { showMessage } from '../../app/dialog.js';
 import { byId, html, setMarkup } from '../../app/dom.js';
+import { drawList, latestOnly, showInList } from './chunkedList.js';
 import { billRecord, errorText, formatClassLabel, invoiceNumber, nextInvoiceNumber, writeErrorText } from './model.js';
 import { paymentSavedText, paymentStatus, planBill, planPayment, remaining, rs, toPaise, wholeRupees } from './money.js';
 import { hideDialog, showDialog } from './overlays.js';

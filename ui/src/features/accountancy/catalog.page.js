@@ -1,9 +1,9 @@
 // The FEE TYPES and STRUCTURES tabs and the YEAR ROLLOVER button: the school's price list.
 import { checkedAmount } from '../../app/amountRules.js';
 import { guardSubmit } from '../../app/busy.js';
-import { latestOnly, showInList } from '../../app/chunkedList.js';
 import { showMessage } from '../../app/dialog.js';
 import { byId, html, setMarkup } from '../../app/dom.js';
+import { latestOnly, showInList } from './chunkedList.js';
 import { errorText, rolloverLabels, writeErrorText } from './model.js';
 import { rs } from './money.js';
 import { hideDialog, showDialog } from './overlays.js';
