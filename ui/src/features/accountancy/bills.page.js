@@ -1,11 +1,12 @@
 // The BILLS tab: the list of bills, the new-bill form with fee lines and discounts, payments and
 // the printable bill.
-import { drawList, latestOnly, showInList } from '../../app/chunkedList.js';
+import { guardSubmit } from '../../app/busy.js';
 import { showMessage } from '../../app/dialog.js';
 import { byId, html, setMarkup } from '../../app/dom.js';
-import { hideDialog, onGuardedSubmit, showDialog } from '../../app/forms.js';
+import { drawList, latestOnly, showInList } from './chunkedList.js';
 import { billRecord, errorText, formatClassLabel, invoiceNumber, nextInvoiceNumber, writeErrorText } from './model.js';
 import { paymentSavedText, paymentStatus, planBill, planPayment, remaining, rs, toPaise, wholeRupees } from './money.js';
+import { hideDialog, showDialog } from './overlays.js';
 import * as q from './queries.js';
 import { showBillSheet } from './sheet.js';
 import { errorBlock, faint } from './view.js';
@@ -333,9 +334,9 @@ export function wireBills(ctx, state, { loadFeeTypes }) {
   byId('cancelInvoiceModal').addEventListener('click', () => hideDialog(invoiceOverlay));
   byId('invStudentId').addEventListener('change', onStudentChosen);
   byId('invLoadStructure').addEventListener('click', loadClassStructure);
-  onGuardedSubmit(form, createBill);
+  guardSubmit(form, createBill);
   byId('cancelPayModal').addEventListener('click', () => hideDialog(payOverlay));
-  onGuardedSubmit(byId('payForm'), recordPayment);
+  guardSubmit(byId('payForm'), recordPayment);
   byId('closeBillPrint').addEventListener('click', () => hideDialog(printOverlay));
   byId('doBillPrint').addEventListener('click', () => window.print());
   container.addEventListener('click', (event) => {

@@ -1,11 +1,12 @@
 // The FEE TYPES and STRUCTURES tabs and the YEAR ROLLOVER button: the school's price list.
 import { checkedAmount } from '../../app/amountRules.js';
-import { latestOnly, showInList } from '../../app/chunkedList.js';
+import { guardSubmit } from '../../app/busy.js';
 import { showMessage } from '../../app/dialog.js';
 import { byId, html, setMarkup } from '../../app/dom.js';
-import { hideDialog, onGuardedSubmit, showDialog } from '../../app/forms.js';
+import { latestOnly, showInList } from './chunkedList.js';
 import { errorText, rolloverLabels, writeErrorText } from './model.js';
 import { rs } from './money.js';
+import { hideDialog, showDialog } from './overlays.js';
 import * as q from './queries.js';
 import { errorBlock, faint } from './view.js';
 
@@ -208,14 +209,14 @@ export function wireCatalog(ctx, state, { onFeeTypes }) {
     showDialog(typeOverlay);
   });
   byId('cancelFeeTypeModal').addEventListener('click', () => hideDialog(typeOverlay));
-  onGuardedSubmit(byId('feeTypeForm'), saveFeeType);
+  guardSubmit(byId('feeTypeForm'), saveFeeType);
   byId('openAddStructure').addEventListener('click', async () => {
     await loadFeeTypes();
     byId('structureForm').reset();
     showDialog(structureOverlay);
   });
   byId('cancelStructureModal').addEventListener('click', () => hideDialog(structureOverlay));
-  onGuardedSubmit(byId('structureForm'), saveStructure);
+  guardSubmit(byId('structureForm'), saveStructure);
   byId('openRolloverStub').addEventListener('click', rolloverAcademicYear);
   typeContainer.addEventListener('click', (event) => {
     const id = rowId(event, 'deactivate-ft');
