@@ -36,7 +36,8 @@
 //   ids           { add, search, container, overlay, title, form, hiddenId, cancel,
 //                   confirm, cancelDelete, confirmDelete }
 //   texts         { caption, heading, line, addLabel, searchPlaceholder, loading, empty,
-//                   loadError, addTitle, editTitle, confirmText, added, updated, deleted }
+//                   loadError, addTitle, editTitle, confirmText, added, updated, deleted,
+//                   gone (the edited record no longer exists, so nothing was saved) }
 //   filters       [{ id, allLabel, options(rows) → [{value, label}] }]
 //   passes(search, filterValues) → (row) → boolean
 //   fields        FieldSpec[][] form rows; each field's `column` fills it in edit mode
@@ -45,14 +46,16 @@
 //   rowKind       'student' → data-student-id, edit-student-btn, delete-student-btn
 //   cells(row)    the cells before the actions, each text or an html result
 //   queries       { load(schoolId), one(schoolId, id) → row or null, add(schoolId, values),
-//                   edit(schoolId, id, values), remove(schoolId, id) }; every statement carries
-//                   the school id.
+//                   edit(schoolId, id, values) → whether a row changed, remove(schoolId, id) };
+//                   every statement carries the school id.
 //   orderColumns  the columns of the load's ORDER BY (ascending, BINARY collation): an added or
 //                 edited row is put where a load would list it, so the list is not read again.
 //
 // Failures: a failed load shows texts.loadError + the error as JSON in the container (the list
 // keeps its rows); a failed write shows "ERROR DETAILS: " + JSON and leaves the modal or the
-// confirmation open as it was. SAVE and DELETE run one at a time (a double click writes once).
+// confirmation open as it was. An edit of a record deleted meanwhile (another window, another
+// computer) changes nothing: the modal closes, the row leaves the list and texts.gone shows as an
+// error. SAVE and DELETE run one at a time (a double click writes once).
 
 import { guardSubmit, oneAtATime } from './busy.js';
 import { drawChunkedTable } from './chunkedTable.js';
@@ -304,14 +307,20 @@ export function attachRegister(config, ctx) {
       return;
     }
     let added;
+    let edited = true;
     try {
-      if (editedId !== '') await config.queries.edit(ctx.schoolId, Number(editedId), checked.values);
+      if (editedId !== '') edited = await config.queries.edit(ctx.schoolId, Number(editedId), checked.values);
       else added = await config.queries.add(ctx.schoolId, checked.values);
     } catch (error) {
       await showFailure(writeErrorPrefix, error);
       return;
     }
     register.closeModal();
+    if (!edited) {
+      register.showDeleted(Number(editedId));
+      await showMessage(texts.gone, 'error');
+      return;
+    }
     // The written row alone is read and drawn: reading and drawing every row again costs a
     // visible pause at 5,000.
     if (editedId !== '') await register.showEdited(Number(editedId));

@@ -96,6 +96,20 @@ export function getDatabase() {
 }
 
 /**
+ * Runs one UPDATE of a row picked by its id (and school) on the run's database and answers whether
+ * it changed a row. False when no row matched: the row was deleted meanwhile, in another window or
+ * on another computer (or the id is not the school's); nothing changed then, and nothing is
+ * recreated. A save must not report success on false. Rejects with the database's text.
+ * @param {string} query
+ * @param {unknown[]} values
+ * @returns {Promise<boolean>}
+ */
+export async function updateExisting(query, values) {
+  const { rowsAffected } = await (await getDatabase()).execute(query, values);
+  return rowsAffected > 0;
+}
+
+/**
  * Runs the statements of one user action on the run's database as one unit of work (see
  * `SqlDatabase.executeUnit`): all take effect or none. Rejects with the database's error text.
  * @param {UnitStatement[]} statements

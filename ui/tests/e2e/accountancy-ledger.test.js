@@ -1,5 +1,5 @@
 // The ledger (one row per student and class label, searched as the user types) and the reminder
-// drafts in English and Nepali.
+// drafts in English and Nepali; a search reads the bills again, the last search winning.
 import assert from 'node:assert/strict';
 
 import { useApp } from './fixture.js';
@@ -82,5 +82,55 @@ app.test('reminders list what is left and draft it in English and Nepali', async
   await page.click('#copyReminderDraft');
   await expectText(page, 'Reminder draft copied. Paste into SMS or WhatsApp.', 'success');
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), walkIn);
+  assert.deepEqual(pageErrors, []);
+});
+
+/** Waits until the ledger shows the rows of a finished read (a table or the empty note) other than `before`. */
+async function ledgerSettled(page, before) {
+  await page.waitForFunction((previous) => {
+    const text = document.getElementById('ledgerContainer').textContent;
+    return text !== previous && (text === 'No ledger entries yet.' || document.querySelector('#ledgerContainer tbody tr'));
+  }, before);
+  return listRows(page, 'ledgerContainer');
+}
+
+app.test('the search reads the bills again: a bill made after the tab opened is found by its name', async ({ page }) => {
+  await openTab(page, 'ledger');
+  await page.fill('#ledgerSearch', '');
+  await page.waitForFunction(() => document.querySelectorAll('#ledgerContainer tbody tr').length === 4);
+  const before = await page.textContent('#ledgerContainer');
+  // Made meanwhile, on another computer or on the BILLS tab.
+  addBill('Kamala Devi', { amount: 900, paid: 100, status: 'partial', no: 'INV-7', classLabel: '9-B', student: false });
+  await page.fill('#ledgerSearch', 'kamala');
+  assert.deepEqual(await ledgerSettled(page, before), [['Kamala Devi', '9-B', '1', 'Rs 900.00', 'Rs 100.00', 'Rs 800.00']]);
+});
+
+app.test('a slow read of an earlier search never replaces the answer to a later one', async ({ page }) => {
+  let release;
+  const held = new Promise((resolve) => (release = resolve));
+  const holdRam = async (route) => {
+    const { args } = JSON.parse(route.request().postData() ?? '{}');
+    if (String(args?.query ?? '').includes('FROM fee_invoices') && JSON.stringify(args?.values ?? []).includes('%ram%')) await held;
+    await route.fallback();
+  };
+  await page.route('**/__tessary/invoke', holdRam);
+  try {
+    const before = await page.textContent('#ledgerContainer');
+    const ramAsked = page.waitForRequest((request) => (request.postData() ?? '').includes('%ram%'));
+    await page.fill('#ledgerSearch', 'ram');
+    await ramAsked;
+    await page.fill('#ledgerSearch', 'walk');
+    assert.deepEqual((await ledgerSettled(page, before)).map((r) => r[0]), ['Walk In', 'Walk In']);
+    const ramAnswered = page.waitForResponse((response) => (response.request().postData() ?? '').includes('%ram%'));
+    release();
+    await ramAnswered;
+    // Two frames after the late answer arrived: it had its chance to be drawn.
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    assert.deepEqual((await listRows(page, 'ledgerContainer')).map((r) => r[0]), ['Walk In', 'Walk In']);
+  } finally {
+    release();
+    await page.unroute('**/__tessary/invoke', holdRam);
+  }
+  await page.fill('#ledgerSearch', '');
   assert.deepEqual(pageErrors, []);
 });

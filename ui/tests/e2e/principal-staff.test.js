@@ -4,7 +4,8 @@ import assert from 'node:assert/strict';
 
 import { useApp } from './fixture.js';
 import {
-  expectMessage, expectNoDialog, expectSuccess, fillFields, listNote, modalShown, otherSchool, schoolAt, shownRows, syncMarks,
+  expectMessage, expectNoDialog, expectSaveOfGoneRecord, expectSuccess, fillFields, listNote, modalShown, otherSchool, schoolAt,
+  secondWindow, shownRows, syncMarks,
 } from './records-support.js';
 import { dashboardView, submitSignIn, texts as signInTexts, waitForDialogs, waitForPage } from './signin-support.js';
 
@@ -214,5 +215,30 @@ app.test('DELETE removes an account at once and reloads after the message; a for
   await expectSuccess(page, 'Staff removed.');
   assert.equal(app.db(`SELECT COUNT(*) AS n FROM staff_users WHERE id = ${foreign.id};`)[0].n, 1);
   await expectNoDialog(page);
+  assert.deepEqual(pageErrors, []);
+});
+
+app.test('a save of an account deleted meanwhile, in another window or on another computer, says so and stores nothing', async ({ page }) => {
+  const gone = 'This staff account no longer exists (it was deleted elsewhere), so nothing was saved. The list is shown again.';
+  const other = await secondWindow(app, school, 'navPrincipal', container);
+  const cases = [
+    ['rita', { staffFullName: 'Rita Edited', staffPassword: 'a new password' }, async (id) => {
+      await other.page.click(`.delete-staff-btn[data-id="${id}"]`);
+      await expectSuccess(other.page, 'Staff removed.');
+    }],
+    ['Pat', { staffFullName: 'Pat Edited', staffStatus: 'disabled' }, (id) => app.db(`DELETE FROM staff_users WHERE id = ${id};`)],
+  ];
+  try {
+    for (const [username, fields, remove] of cases) {
+      await expectSaveOfGoneRecord(app, {
+        page, edit: 'edit-staff-btn', table: 'staff_users', overlay: 'staffModalOverlay', form: 'staffForm',
+        fields, gone, id: staffNamed(username).id, remove,
+      });
+      assert.equal(await page.inputValue('#staffPassword'), '', 'the typed password does not stay in the form');
+    }
+  } finally {
+    await other.close();
+  }
+  assert.deepEqual((await shownRows(page, container)).map((r) => r[1]).sort(), ['pat', 'prema', 'tara']);
   assert.deepEqual(pageErrors, []);
 });

@@ -1,9 +1,11 @@
 // Correcting the timetable by hand: a cell edit keeps the slot's teacher, a cell with no stored
 // slot inserts one without a teacher, the break cannot be edited; CLEAR asks first, and a failed
-// clear or edit is reported instead of passing for success; a class filter that vanished.
+// clear or edit is reported instead of passing for success; a class filter that vanished; a cell
+// typed after the week changed in another window.
 import assert from 'node:assert/strict';
 
 import { useApp } from './fixture.js';
+import { secondWindow } from './records-support.js';
 import { closeMessages, expectMessage, openDialogs, waitForDialogs } from './signin-support.js';
 import {
   afterRedraw, cell, openSchedule, scheduleView, seed, signedInSchool, storedSlots, watchSyncMarks, workedExample,
@@ -162,5 +164,67 @@ app.test('a class filter whose class vanished shows no class, an empty day list 
   assert.deepEqual(view.options, [['', 'All classes'], ['5-A', '5-A']]);
   assert.deepEqual([view.classChoice, view.rows, view.pills, view.slotCount, view.fill], [-1, [], ['Empty grid'], '0', '0%']);
   assert.match(view.firstRow, /^Showing: /);
+  assert.deepEqual(pageErrors, []);
+});
+
+app.test('a cell typed after the week changed elsewhere goes into that class, day and period, or says it could not', async ({ page }) => {
+  seed(app, school.id, { assignments: [[1, '6', null, '']] });
+  await page.click('#navDashboard');
+  await page.waitForSelector('.dash-grid');
+  await openSchedule(page);
+  await page.click('#ttGenerateBtn');
+  await waitForDialogs(page);
+  await closeMessages(page);
+  const other = await secondWindow(app, { code: school.code, username: 'tteditor' }, 'navSchedule', 'ttWeeklyBody');
+  const generateThere = async () => {
+    await other.page.click('#ttGenerateBtn');
+    await waitForDialogs(other.page);
+    await closeMessages(other.page);
+  };
+  const gone = (where) => `This slot no longer exists (the timetable was generated again or cleared elsewhere), so nothing was saved for ${where}.`;
+  const cases = [
+    {
+      what: 'the week generated again: the slot is there under a new id',
+      change: generateThere,
+      key: '5-A', label: '5', typed: 'Physics', shown: 'Physics · Asha Rao', stored: [['Physics', 1]], message: null,
+    },
+    {
+      what: 'the week generated again without the class',
+      change: async () => {
+        app.db(`DELETE FROM teacher_class_assignments WHERE school_id = ${school.id} AND class_label = '6';`);
+        await generateThere();
+      },
+      key: '6', label: '6', typed: 'History', shown: null, stored: [], message: gone('6, Mon 08:00'),
+    },
+    {
+      what: 'the week cleared',
+      change: async () => {
+        await other.page.click('#ttClearBtn');
+        await waitForDialogs(other.page);
+        await other.page.click('.tessary-modal-btn-action');
+        await expectMessage(other.page, 'Timetable cleared.', 'success');
+      },
+      key: '5-A', label: '5', typed: 'Chemistry', shown: null, stored: [], message: gone('5-A, Mon 08:00'),
+    },
+  ];
+  const marks = watchSyncMarks(page);
+  try {
+    for (const { what, change, key, label, typed, shown, stored, message } of cases) {
+      await marks.settle();
+      await change();
+      const count = storedSlots(app, school.id).length;
+      await typeInto(page, cell(page, key, 0, 0), typed);
+      if (message) await expectMessage(page, message, 'error');
+      assert.deepEqual(await openDialogs(page), [], what);
+      assert.deepEqual(slotAt(label, 0, 0).map((slot) => [slot.subject, slot.teacher_id]), stored, what);
+      assert.equal(storedSlots(app, school.id).length, count, `${what}: no slot is made`);
+      assert.equal(await cell(page, key, 0, 0).count() ? await cell(page, key, 0, 0).inputValue() : null, shown, what);
+      assert.equal(await marks.marked(message ? 1000 : 3000), !message, `${what}: a sync only for a stored subject`);
+    }
+  } finally {
+    marks.stop();
+    await other.close();
+  }
+  assert.deepEqual(storedSlots(app, school.id), []);
   assert.deepEqual(pageErrors, []);
 });

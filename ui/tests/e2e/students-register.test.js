@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 import { recordsSql } from '../../../bench/records_data.mjs';
 import { useApp } from './fixture.js';
 import {
-  expectMessage, expectNoDialog, expectSuccess, fillFields, listNote, modalShown, otherSchool, schoolAt,
-  selectOptions, shownRows, sqlText, syncMarks, waitForList,
+  expectMessage, expectNoDialog, expectRegisterSavesOfGoneRecords, expectSuccess, fillFields, listNote, modalShown, otherSchool, schoolAt,
+  secondWindow, selectOptions, shownRows, sqlText, syncMarks, waitForList,
 } from './records-support.js';
 
 const app = useApp();
@@ -19,6 +19,7 @@ const texts = {
   added: 'Student added successfully.',
   updated: 'Student record updated successfully.',
   deleted: 'Student record deleted successfully.',
+  gone: 'This student record no longer exists (it was deleted elsewhere), so nothing was saved.',
   empty: 'No students found. Click "+ ADD STUDENT" to create one.',
 };
 
@@ -190,8 +191,8 @@ app.test("an id forged in the page for another school's student changes nothing"
   await page.evaluate((id) => (document.getElementById('studentId').value = String(id)), foreign.id);
   await fillFields(page, { fullName: 'Hijacked' });
   await page.click('#studentForm button[type="submit"]');
-  // A row that is not the school's matches nothing; the page cannot tell and reports success.
-  await expectSuccess(page, texts.updated);
+  // A row that is not the school's matches nothing: no record of this school has that id.
+  await expectMessage(page, texts.gone, 'error');
 
   await page.evaluate((id) => (document.querySelector('.delete-student-btn').dataset.id = String(id)), foreign.id);
   await page.click('.delete-student-btn');
@@ -359,4 +360,21 @@ app.test('deleting the last student shows the empty note; adding one again shows
   await expectSuccess(page, texts.added);
   assert.deepEqual(await shownRows(page, container), [['Next One', '4', '—', '—', 'ACTIVE', 'EDITDEL']]);
   assert.deepEqual(await selectOptions(page, 'classFilter'), [['', 'ALL CLASSES'], ['4', 'Class 4']]);
+});
+
+app.test('a save of a pupil deleted meanwhile, in another window or on another computer, says so and stores nothing', async ({ page }) => {
+  app.db(`DELETE FROM students WHERE school_id = ${school.schoolId};`);
+  seed([['Anu', '5', 'A', '1'], ['Bina', '5', 'A', '2'], ['Chet', '6', 'A', '3']]);
+  await reopen();
+  const other = await secondWindow(app, school, 'navStudents', container);
+  try {
+    await expectRegisterSavesOfGoneRecords(app, other, {
+      page, schoolId: school.schoolId, kind: 'student', table: 'students', overlay: 'studentModalOverlay', form: 'studentForm',
+      confirmDelete: 'confirmDelete', deleted: texts.deleted, gone: texts.gone, fields: (name) => ({ fullName: `${name} Edited`, studentClass: '9' }),
+    }, ['Anu', 'Bina']);
+  } finally {
+    await other.close();
+  }
+  assert.deepEqual((await shownRows(page, container)).map((r) => r[0]), ['Chet']);
+  assert.deepEqual(pageErrors, []);
 });

@@ -1,10 +1,12 @@
 // The faculty register: its own ids and texts on the shared register, the subject search and
-// filter, and the refusal to delete a teacher who still has class assignments.
+// filter, the refusal to delete a teacher who still has class assignments, and the save of a teacher
+// deleted meanwhile.
 import assert from 'node:assert/strict';
 
 import { useApp } from './fixture.js';
 import {
-  expectMessage, expectSuccess, fillFields, listNote, modalShown, schoolAt, selectOptions, shownRows, sqlText, syncMarks,
+  expectMessage, expectRegisterSavesOfGoneRecords, expectSuccess, fillFields, listNote, modalShown, schoolAt, secondWindow, selectOptions,
+  shownRows, sqlText, syncMarks,
 } from './records-support.js';
 
 const app = useApp();
@@ -102,5 +104,21 @@ app.test('a teacher with class assignments is not deleted: the database text sho
   await page.click('#confirmDeleteTeacher');
   await expectSuccess(page, 'Teacher record deleted successfully.');
   assert.ok(!teacherRows().some((r) => r.id === ram.id));
+  assert.deepEqual(pageErrors, []);
+});
+
+app.test('a save of a teacher deleted meanwhile, in another window or on another computer, says so and stores nothing', async ({ page }) => {
+  const gone = 'This teacher record no longer exists (it was deleted elsewhere), so nothing was saved.';
+  const other = await secondWindow(app, school, 'navFaculty', container);
+  try {
+    await expectRegisterSavesOfGoneRecords(app, other, {
+      page, schoolId: school.schoolId, kind: 'teacher', table: 'teachers', overlay: 'teacherModalOverlay', form: 'teacherForm',
+      confirmDelete: 'confirmDeleteTeacher', deleted: 'Teacher record deleted successfully.', gone,
+      fields: (name) => ({ teacherFullName: `${name} Edited`, teacherSubject: 'Physics' }),
+    }, ['Mathew K', 'Sita Sharma']);
+  } finally {
+    await other.close();
+  }
+  assert.deepEqual((await shownRows(page, container)).map((r) => r[0]), ['Gita']);
   assert.deepEqual(pageErrors, []);
 });

@@ -13,7 +13,7 @@ export const ledgerTexts = Object.freeze({
   copyFailed: 'Could not copy — select the text manually.',
 });
 
-/** Quiet time after the last keystroke in the ledger search before the list is filtered again. */
+/** Quiet time after the last keystroke in the ledger search before the ledger is read again. */
 export const searchDebounceMs = 250;
 
 const ledgerList = {
@@ -58,33 +58,25 @@ export function wireLedger(ctx, state) {
   const reminderLoads = latestOnly();
   let searchTimer = null;
 
-  /** Draws the ledger rows whose student name holds the search text. */
-  function showLedger() {
-    const rows = filterLedger(state.ledger ?? [], byId('ledgerSearch').value);
-    if (rows.length === 0) showInList(ledgerContainer, faint('No ledger entries yet.'));
-    else drawList(ledgerContainer, { ...ledgerList, rows });
-  }
-
-  /** Reads the ledger again (the tab was opened) and draws it. */
+  /**
+   * Reads the ledger of the bills as they are now (bills made meanwhile here or on another
+   * computer included), keeps the rows whose student name holds the search text and draws them.
+   * Only the answer of the last read started is drawn, so a slow earlier read never overwrites a
+   * later search.
+   */
   async function loadLedger() {
     const ticket = ledgerLoads.begin();
+    const search = byId('ledgerSearch').value;
     try {
-      const rows = await q.ledger(schoolId);
+      const rows = filterLedger(await q.ledger(schoolId, search), search);
       if (!ledgerLoads.isLatest(ticket) || !ctx.isCurrent()) return;
-      state.ledger = rows;
-      showLedger();
+      if (rows.length === 0) showInList(ledgerContainer, faint('No ledger entries yet.'));
+      else drawList(ledgerContainer, { ...ledgerList, rows });
     } catch (error) {
       if (!ledgerLoads.isLatest(ticket)) return;
-      state.ledger = null;
       showInList(ledgerContainer, errorBlock('Could not load ledger.'));
       showMessage(`Ledger error: ${errorText(error)}`, 'error');
     }
-  }
-
-  /** A search filters the rows read when the tab was opened: the grouping of every bill is not repeated per keystroke. */
-  function searchLedger() {
-    if (state.ledger === null) loadLedger();
-    else showLedger();
   }
 
   async function loadReminders() {
@@ -113,7 +105,7 @@ export function wireLedger(ctx, state) {
 
   byId('ledgerSearch').addEventListener('input', () => {
     clearTimeout(searchTimer);
-    searchTimer = setTimeout(searchLedger, searchDebounceMs);
+    searchTimer = setTimeout(loadLedger, searchDebounceMs);
   });
   reminderContainer.addEventListener('click', (event) => {
     const button = event.target.closest('button.draft-reminder-btn');

@@ -99,9 +99,35 @@ export function billRecord(bill, lineRows, school) {
   };
 }
 
+/** The ledger search text as matched: trimmed, in lower case. */
+const ledgerNeedle = (filter) => String(filter ?? '').trim().toLowerCase();
+
 /** Ledger rows whose student name contains the filter text, ignoring case; all for an empty filter. */
 export function filterLedger(rows, filter) {
-  const needle = String(filter ?? '').trim().toLowerCase();
+  const needle = ledgerNeedle(filter);
   if (!needle) return rows;
   return rows.filter((row) => String(row.student_name ?? '').toLowerCase().includes(needle));
+}
+
+/** The escape character of `ledgerNamePattern`'s patterns (`LIKE ? ESCAPE '\'`). */
+export const LIKE_ESCAPE = '\\';
+
+/**
+ * The LIKE pattern that lets the database keep only the bills whose student name may contain the
+ * filter text; null for an empty filter (every bill). "%", "_" and the escape character are taken
+ * literally. SQLite's LIKE ignores case only for ASCII letters, so any other letter that has a
+ * case matches any one character here: the database then keeps a few names too many, never one
+ * too few, and `filterLedger` on its answer gives the exact rule.
+ * @returns {string|null}
+ */
+export function ledgerNamePattern(filter) {
+  const needle = ledgerNeedle(filter);
+  if (!needle) return null;
+  let pattern = '';
+  for (const char of needle) {
+    if (char === '%' || char === '_' || char === LIKE_ESCAPE) pattern += LIKE_ESCAPE + char;
+    else if (char > '\x7f' && char.toUpperCase() !== char) pattern += '_';
+    else pattern += char;
+  }
+  return `%${pattern}%`;
 }

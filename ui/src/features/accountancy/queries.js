@@ -1,6 +1,7 @@
 // Every statement of the accountancy page. Values always travel as positional parameters, and
 // every statement that names a row by id also names the school.
 import { getDatabase } from '../../native/database.js';
+import { LIKE_ESCAPE, ledgerNamePattern } from './model.js';
 
 /** The five fee types every school starts with, in this order. */
 export const defaultFeeTypes = Object.freeze([
@@ -241,15 +242,22 @@ export async function rollOver(schoolId, { label, previous }) {
   ]);
 }
 
-export async function ledger(schoolId) {
+/**
+ * The school's ledger: one row per student and class label (a bill without a student is a row of
+ * its own), in name order, read from the bills as they are now. With a search text only the names
+ * `ledgerNamePattern` lets through are read; `filterLedger` gives the exact match.
+ */
+export async function ledger(schoolId, search) {
   const db = await getDatabase();
+  const pattern = ledgerNamePattern(search);
+  const byName = pattern === null ? '' : ` AND student_name LIKE ? ESCAPE '${LIKE_ESCAPE}'`;
   return db.select(
     `SELECT COALESCE(student_id, -id) as lid, COALESCE(student_id, 0) as student_id, student_name, class_label,
             SUM(amount) as due_total, SUM(COALESCE(amount_paid,0)) as paid_total,
             SUM(amount - COALESCE(amount_paid,0)) as remaining, COUNT(*) as bill_count
-     FROM fee_invoices WHERE school_id=? GROUP BY COALESCE(student_id, -id), student_name, class_label
+     FROM fee_invoices WHERE school_id=?${byName} GROUP BY COALESCE(student_id, -id), student_name, class_label
      ORDER BY student_name`,
-    [schoolId],
+    pattern === null ? [schoolId] : [schoolId, pattern],
   );
 }
 

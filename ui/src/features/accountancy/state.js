@@ -9,8 +9,6 @@ export function createState() {
     feeTypes: [],
     structures: [],
     reminders: [],
-    /** The ledger rows read when the tab was last opened; null until then or after a failed read. */
-    ledger: null,
     /** The reminder row whose draft is shown, and the draft's language. */
     draftBill: null,
     draftLanguage: 'en',

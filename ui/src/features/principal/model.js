@@ -9,6 +9,7 @@ export const staffTexts = Object.freeze({
   duplicateUsername: 'That username already exists for this school.',
   assignmentRequired: 'Teacher and class are required.',
   teacherNotFound: 'That teacher is not on this school\'s faculty any more, so nothing was assigned. The list is shown again.',
+  staffGone: 'This staff account no longer exists (it was deleted elsewhere), so nothing was saved. The list is shown again.',
 });
 
 /**

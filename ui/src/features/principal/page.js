@@ -183,9 +183,10 @@ export function attachPrincipal(ctx) {
       permissions: collectPermissions(),
       status: byId('staffStatus').value,
     };
+    let edited = true;
     try {
       if (checked.isNew) await q.addStaff(ctx.schoolId, account, await hashPassword({ password }));
-      else await q.editStaff(ctx.schoolId, Number(staffId), account, password === '' ? null : await hashPassword({ password }));
+      else edited = await q.editStaff(ctx.schoolId, Number(staffId), account, password === '' ? null : await hashPassword({ password }));
     } catch (error) {
       await showMessage(staffFailureMessage(error), 'error');
       return;
@@ -193,6 +194,10 @@ export function attachPrincipal(ctx) {
     passwordField.value = '';
     showStaffModal(false);
     await loadStaffList();
+    if (!edited) {
+      await showMessage(staffTexts.staffGone, 'error');
+      return;
+    }
     await showMessage(
       checked.isNew ? 'Staff created. They can log in via STAFF tab with School Code + username.' : 'Staff updated. Module access saved.',
       'success',

@@ -1,6 +1,6 @@
 // The console's SQL: staff sign-in accounts and teacher-class assignments. Every statement is
 // limited to the signed-in school, so an id forged in the page for another school changes nothing.
-import { getDatabase } from '../../native/database.js';
+import { getDatabase, updateExisting } from '../../native/database.js';
 
 export async function loadStaff(schoolId) {
   const db = await getDatabase();
@@ -16,17 +16,17 @@ export async function removeStaff(schoolId, id) {
  * Saves an existing account; the password hash changes only when a new one is given.
  * @param {{fullName: string, username: string, role: string, permissions: string|null, status: string}} account
  * @param {string|null} hash
+ * @returns {Promise<boolean>} whether the account was still there to change (see `updateExisting`)
  */
-export async function editStaff(schoolId, id, account, hash) {
-  const db = await getDatabase();
+export function editStaff(schoolId, id, account, hash) {
   const { fullName, username, role, permissions, status } = account;
   if (hash !== null) {
-    return db.execute(
+    return updateExisting(
       'UPDATE staff_users SET full_name=?, username=?, role=?, password_hash=?, permissions_json=?, status=? WHERE id=? AND school_id=?',
       [fullName, username, role, hash, permissions, status, id, schoolId],
     );
   }
-  return db.execute(
+  return updateExisting(
     'UPDATE staff_users SET full_name=?, username=?, role=?, permissions_json=?, status=? WHERE id=? AND school_id=?',
     [fullName, username, role, permissions, status, id, schoolId],
   );

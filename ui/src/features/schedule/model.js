@@ -270,6 +270,14 @@ export function generationMessage(slotCount, conflicts) {
   return { text: `${head}Conflicts:${lines}`, kind: 'info' };
 }
 
+/**
+ * The error after a typed subject found no slot to go into: the shown slot is gone and its class
+ * has none at that day and period any more (the week was cleared or generated again elsewhere).
+ */
+export function slotGoneText(key, day, period) {
+  return `This slot no longer exists (the timetable was generated again or cleared elsewhere), so nothing was saved for ${key}, ${dayName(day)} ${periodSlots[period]?.label ?? period}.`;
+}
+
 /** A failure's text for the message dialog: an Error's "Error:" prefix and the blanks after it removed. */
 export function failureText(err) {
   return String(err ?? '').replace(/^Error:\s*/, '');

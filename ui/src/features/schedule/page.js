@@ -8,7 +8,7 @@ import { modulePageFrame } from '../../app/frame.js';
 import { errorText } from '../../native/errorText.js';
 import {
   BREAK_PERIOD, NAME_SEPARATOR, cellSubject, cellText, dayListSlots, dayName, failureText, findConflicts,
-  generationMessage, gridIndex, gridLoad, periodSlots, pillText, toTimetableSlot, visibleSlots, weekDays,
+  generationMessage, gridIndex, gridLoad, periodSlots, pillText, slotGoneText, toTimetableSlot, visibleSlots, weekDays,
 } from './model.js';
 import * as q from './queries.js';
 
@@ -178,7 +178,8 @@ export function attachSchedule(ctx) {
   /**
    * Saves the subject typed into a teaching cell: the stored slot's subject (its teacher stays), or
    * a new slot without a teacher when none is stored there. A failed save is reported and
-   * schedules no sync.
+   * schedules no sync; so is a shown slot whose class has no slot there any more, and the grid is
+   * then read again.
    */
   async function saveTimetableCell(event) {
     const input = event.target;
@@ -195,12 +196,19 @@ export function attachSchedule(ctx) {
     const classSlot = state.index.classSlot(key);
     if (!classSlot) return;
     const slot = state.index.slotAt(key, day, period);
+    let stored = true;
     try {
-      if (slot) await q.saveSubject(ctx.schoolId, slot.id, subject);
+      if (slot) stored = await q.saveSubject(ctx.schoolId, slot, subject);
       else await q.insertTypedSlot(ctx.schoolId, { class_label: classSlot.class_label, section: classSlot.section, day, period, subject });
     } catch (err) {
       delete input.dataset.saving;
       await showMessage(writeFailure(err), 'error');
+      return;
+    }
+    if (!stored) {
+      // The grid shows what is stored now, not the subject that found no slot.
+      await loadTimetable();
+      await showMessage(slotGoneText(key, day, period), 'error');
       return;
     }
     ctx.changed();

@@ -1,6 +1,6 @@
-// The timetable's SQL, and nowhere else. Every value travels as a positional parameter; a change
-// or delete of a slot by id also names the school.
-import { executeUnit, getDatabase } from '../../native/database.js';
+// The timetable's SQL, and nowhere else. Every value travels as a positional parameter; every
+// change or delete names the school.
+import { executeUnit, getDatabase, updateExisting } from '../../native/database.js';
 import { periodSlots } from './model.js';
 import { planWithConflicts } from './planner.js';
 
@@ -9,7 +9,10 @@ const GENERATOR_INPUT = 'SELECT a.*, t.full_name as teacher_name, t.subject as t
   + 'JOIN teachers t ON t.id = a.teacher_id WHERE a.school_id=? ORDER BY a.id';
 const LOAD = 'SELECT ts.*, t.full_name as teacher_name FROM timetable_slots ts LEFT JOIN teachers t ON t.id = ts.teacher_id '
   + 'WHERE ts.school_id=? ORDER BY ts.class_label, ts.day_of_week, ts.period_index';
-const UPDATE_SUBJECT = 'UPDATE timetable_slots SET subject=? WHERE id=? AND school_id=?';
+// A cell's slot is the one the page showed while it is stored, else the first one stored for the
+// same class, day and period: a week generated again elsewhere keeps the cell under a new id.
+const UPDATE_SUBJECT = 'UPDATE timetable_slots SET subject=? WHERE id = (SELECT id FROM timetable_slots '
+  + 'WHERE school_id=? AND class_label=? AND section IS ? AND day_of_week=? AND period_index=? ORDER BY id <> ?, id LIMIT 1)';
 const INSERT_SLOT = 'INSERT INTO timetable_slots (school_id, class_label, section, day_of_week, period_index, period_label, subject, teacher_id) '
   + 'VALUES (?,?,?,?,?,?,?,?)';
 const DELETE_ALL = 'DELETE FROM timetable_slots WHERE school_id=?';
@@ -67,10 +70,16 @@ export async function loadSlots(schoolId) {
   return db.select(LOAD, [schoolId]);
 }
 
-/** Saves a typed subject into a stored slot; the slot's teacher stays. */
-export async function saveSubject(schoolId, slotId, subject) {
-  const db = await getDatabase();
-  return db.execute(UPDATE_SUBJECT, [subject, slotId, schoolId]);
+/**
+ * Saves a typed subject into the cell of a shown slot (its class, day and period); the slot's
+ * teacher stays. Rejects with the database's text.
+ * @returns {Promise<boolean>} false when that class has no slot there any more (the week was
+ *   cleared or generated without it elsewhere): then nothing changed
+ */
+export function saveSubject(schoolId, slot, subject) {
+  return updateExisting(UPDATE_SUBJECT, [
+    subject, schoolId, String(slot.class_label), textOrNull(slot.section), Number(slot.day_of_week), Number(slot.period_index), Number(slot.id),
+  ]);
 }
 
 /** Stores a slot that was missing from a cell: the class's label and section, no teacher. */

@@ -28,6 +28,7 @@ export const studentsRegister = {
     added: 'Student added successfully.',
     updated: 'Student record updated successfully.',
     deleted: 'Student record deleted successfully.',
+    gone: 'This student record no longer exists (it was deleted elsewhere), so nothing was saved.',
   },
   filters: [
     { id: 'classFilter', allLabel: 'ALL CLASSES', options: (rows) => studentFilterOptions(rows).classes },

@@ -1,6 +1,6 @@
 // The students register's SQL. Every write names the signed-in school, so an id forged in the
 // page for another school's row changes nothing.
-import { getDatabase } from '../../native/database.js';
+import { getDatabase, updateExisting } from '../../native/database.js';
 
 /** The school's students by class, section (missing first) and name. */
 export async function loadStudents(schoolId) {
@@ -24,9 +24,9 @@ export async function addStudent(schoolId, values) {
   );
 }
 
-export async function editStudent(schoolId, id, values) {
-  const db = await getDatabase();
-  return db.execute(
+/** @returns {Promise<boolean>} whether the student was still there to change (see `updateExisting`) */
+export function editStudent(schoolId, id, values) {
+  return updateExisting(
     'UPDATE students SET full_name = ?, class = ?, section = ?, roll_number = ?, gender = ?, date_of_birth = ?, guardian_name = ?, guardian_phone = ?, address = ? WHERE id = ? AND school_id = ?',
     [...values, id, schoolId],
   );

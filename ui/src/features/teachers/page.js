@@ -27,6 +27,7 @@ export const facultyRegister = {
     added: 'Teacher added successfully.',
     updated: 'Teacher record updated successfully.',
     deleted: 'Teacher record deleted successfully.',
+    gone: 'This teacher record no longer exists (it was deleted elsewhere), so nothing was saved.',
   },
   filters: [{ id: 'subjectFilter', allLabel: 'ALL SUBJECTS', options: subjectOptions }],
   passes: (search, [subjectFilter]) => teacherFilter({ search, subjectFilter }),

@@ -1,6 +1,6 @@
 // The faculty register's SQL. Every write names the signed-in school. Deleting a teacher who still
 // has class assignments fails on the foreign key; the page shows the database's text.
-import { getDatabase } from '../../native/database.js';
+import { getDatabase, updateExisting } from '../../native/database.js';
 
 export async function loadTeachers(schoolId) {
   const db = await getDatabase();
@@ -23,9 +23,9 @@ export async function addTeacher(schoolId, values) {
   );
 }
 
-export async function editTeacher(schoolId, id, values) {
-  const db = await getDatabase();
-  return db.execute(
+/** @returns {Promise<boolean>} whether the teacher was still there to change (see `updateExisting`) */
+export function editTeacher(schoolId, id, values) {
+  return updateExisting(
     'UPDATE teachers SET full_name = ?, subject = ?, phone = ?, email = ?, gender = ?, qualification = ?, address = ? WHERE id = ? AND school_id = ?',
     [...values, id, schoolId],
   );
