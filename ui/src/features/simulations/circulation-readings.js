@@ -2,7 +2,8 @@
 // (only when the scenario changed), the alarm and the scrolling ECG trace into the page.
 import { byId } from '../../app/dom.js';
 import { showAlarm } from './alarm-display.js';
-import { circulationExplanation, circulationOutcome, derivedReadings, experimentInfo, numberOr } from './cv-model.js';
+import { circulationOutcome, derivedReadings, numberOr } from './cv-model.js';
+import { circulationExplanation, experimentInfo } from './cv-texts.js';
 import { drawEcgTrace, skipEcgTrace } from './heart-trace.js';
 import { renderScienceBehind } from './runtime.js';
 import { setText, setValueWithUnit } from './page-text.js';
