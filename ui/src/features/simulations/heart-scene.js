@@ -7,8 +7,9 @@ import {
 } from 'three';
 import { findStructure } from './heart-anatomy.js';
 import { animateBeat, maxPointsPerPath } from './heart-beat.js';
+import { buildVessels } from './heart-vessels.js';
 import { prepareOutsideModel } from './outside-model.js';
-import { buildProceduralHeart, buildVessels } from './procedural-heart.js';
+import { buildProceduralHeart } from './procedural-heart.js';
 import { materialsOf, meshesUnder } from './scene-meshes.js';
 import { glassLook, initialViewState, layerOf, layerOn, mergeViewState, structureIdOf } from './viewer-rules.js';
 
