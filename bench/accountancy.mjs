@@ -10,6 +10,7 @@ import { createInterface } from 'node:readline';
 
 import { App, harnessBinary } from '../ui/tests/e2e/fixture.js';
 import { registerSchool, signIn, waitForPage } from '../ui/tests/e2e/signin-support.js';
+import { watchBridge } from './bridge_calls.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const runs = Number(process.env.RUNS) || 5;
@@ -59,50 +60,6 @@ const closeMessages = (page) =>
   page.evaluate(() => {
     for (const b of [...document.querySelectorAll('body > .tessary-modal-overlay .tessary-modal-btn-ack')].reverse()) b.click();
   });
-
-/**
- * Watches the page's bridge calls through the browser's network events. `take()` answers the calls
- * finished since the last take ({what, ms}); `idle()` waits until no call has been under way for
- * a quarter of a second.
- */
-async function watchBridge(page) {
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send('Network.enable');
-  const open = new Map();
-  let finished = [];
-  let lastChange = performance.now();
-  cdp.on('Network.requestWillBeSent', (event) => {
-    if (!event.request.url.endsWith('/__tessary/invoke')) return;
-    let what = '';
-    try {
-      const { cmd, args } = JSON.parse(event.request.postData);
-      what = `${cmd} ${args?.query ?? (args?.statements ?? []).map((s) => s.query).join('; ')}`;
-    } catch {
-      what = 'unreadable request';
-    }
-    open.set(event.requestId, { what, start: event.timestamp });
-    lastChange = performance.now();
-  });
-  const end = (event) => {
-    const call = open.get(event.requestId);
-    if (!call) return;
-    open.delete(event.requestId);
-    finished.push({ what: call.what, ms: (event.timestamp - call.start) * 1000 });
-    lastChange = performance.now();
-  };
-  cdp.on('Network.loadingFinished', end);
-  cdp.on('Network.loadingFailed', end);
-  return {
-    take() {
-      const calls = finished;
-      finished = [];
-      return calls;
-    },
-    async idle() {
-      while (open.size > 0 || performance.now() - lastChange < 250) await new Promise((resolve) => setTimeout(resolve, 50));
-    },
-  };
-}
 
 // The test fixture: the harness on isolated folders, Chromium, and the update site answered locally.
 const app = new App();
@@ -217,8 +174,8 @@ try {
 
   // 7. The year rollover, with 200 and with 2,000 structures; each run starts from the same state,
   // with the bills list of the step before drawn and the bridge idle: every write is followed by
-  // the sync marks (one write per synced table), and a press queued behind the last run's marks
-  // would time them rather than the rollover. Their cost is printed on its own line. ROLLOVER is
+  // the sync marks (one unit marking every synced table), and a press queued behind the last
+  // run's marks would time them rather than the rollover. Their cost is printed on its own line. ROLLOVER is
   // pressed once the question is on screen (the second animation frame after it was added) and
   // the years read it starts has come back: a person cannot press it sooner, and a press while
   // the compositor still draws the question would time that drawing. The bridge calls are timed

@@ -1,12 +1,15 @@
 // Students and faculty pages of a generated school, timed in headless Chromium on tessary-harness:
 // opening the page until its rows are laid out and painted, one search keystroke until the next
 // frame, and a save, an add and a delete until the success message (statement, the row read back
-// and drawn in its place). Prints median, p95 and worst of several runs, with the machine's load.
-// Run through bench/records.sh.
+// and drawn in its place). For the save and the add also the bridge calls the page makes from
+// SAVE to the message (of which the sync marks) and after it, counted from the browser's network
+// events; those two start with the bridge idle. Prints median, p95 and worst of several runs, with
+// the machine's load. Run through bench/records.sh.
 import os from 'node:os';
 
 import { App } from '../ui/tests/e2e/fixture.js';
 import { closeMessages, registerSchool, signIn, sqlText } from '../ui/tests/e2e/signin-support.js';
+import { watchBridge } from './bridge_calls.mjs';
 import { recordsSql } from './records_data.mjs';
 
 const counts = { students: Number(process.env.STUDENTS ?? 5000), teachers: Number(process.env.TEACHERS ?? 300) };
@@ -19,7 +22,32 @@ function summary(label, samples) {
   console.log(`${label.padEnd(44)} median ${ms(sorted[Math.floor(sorted.length / 2)]).padStart(10)}   p95 ${ms(p95).padStart(10)}   worst ${ms(sorted.at(-1)).padStart(10)}   (n=${sorted.length})`);
 }
 
-/** In the page: clicks the element and resolves once `ready()` holds and one frame has painted. */
+/** The fewest and most bridge calls of the runs. */
+function callSummary(label, counts) {
+  console.log(`${label.padEnd(44)} ${Math.min(...counts)} to ${Math.max(...counts)} bridge calls   (n=${counts.length})`);
+}
+
+/**
+ * Clicks and times as `timedClick` does, from an idle bridge; answers the time, the bridge calls
+ * sent up to the message (and how many of them wrote sync marks) and those sent after it, once
+ * the bridge is idle again.
+ */
+async function timedClickWithCalls(page, bridge, selector, readyCheck) {
+  await bridge.idle();
+  bridge.take();
+  const { ms: took, shownAt } = await timedClick(page, selector, readyCheck);
+  await closeMessages(page);
+  await bridge.idle();
+  const calls = bridge.take();
+  const before = calls.filter((call) => call.sentAt <= shownAt);
+  const marks = before.filter((call) => /cloud_sync_queue/.test(call.what)).length;
+  return { ms: took, before: before.length, marks, after: calls.length - before.length };
+}
+
+/**
+ * In the page: clicks the element and resolves once `ready()` holds and one frame has painted,
+ * with the time taken and the wall-clock time (ms) at which `ready()` first held.
+ */
 function timedClick(page, selector, readyCheck) {
   return page.evaluate(
     ({ selector, readyCheck }) =>
@@ -28,8 +56,10 @@ function timedClick(page, selector, readyCheck) {
         const start = performance.now();
         document.querySelector(selector).click();
         const poll = () => {
-          if (ready()) requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
-          else requestAnimationFrame(poll);
+          if (ready()) {
+            const shownAt = performance.timeOrigin + performance.now();
+            requestAnimationFrame(() => setTimeout(() => resolve({ ms: performance.now() - start, shownAt }), 0));
+          } else requestAnimationFrame(poll);
         };
         poll();
       }),
@@ -71,7 +101,7 @@ try {
     for (let i = 0; i < runs; i += 1) {
       await page.click('#navDashboard');
       await page.waitForSelector('.dash-grid');
-      loads.push(await timedClick(page, `#${nav}`, listShown(container)));
+      loads.push((await timedClick(page, `#${nav}`, listShown(container))).ms);
     }
     summary(`${label}: open page → rows painted`, loads);
   }
@@ -105,29 +135,34 @@ try {
   }
   summary('students: class filter on and off, handlers', classFilter);
 
+  const bridge = await watchBridge(page);
   const saves = [];
   for (let i = 0; i < runs; i += 1) {
     await page.click('.edit-student-btn');
     await page.fill('#address', `Bench street ${i}`);
-    saves.push(await timedClick(page, '#studentForm button[type="submit"]', dialogShown));
-    await closeMessages(page);
+    saves.push(await timedClickWithCalls(page, bridge, '#studentForm button[type="submit"]', dialogShown));
   }
-  summary('students: save an edit → redrawn, message', saves);
+  summary('students: save an edit → redrawn, message', saves.map((s) => s.ms));
+  callSummary('  SAVE → message', saves.map((s) => s.before));
+  callSummary('    of which sync marks', saves.map((s) => s.marks));
+  callSummary('  after the message', saves.map((s) => s.after));
 
   const adds = [];
   for (let i = 0; i < runs; i += 1) {
     await page.click('#openAddStudent');
     await page.fill('#fullName', `Bench Newcomer ${i}`);
     await page.fill('#studentClass', '5');
-    adds.push(await timedClick(page, '#studentForm button[type="submit"]', dialogShown));
-    await closeMessages(page);
+    adds.push(await timedClickWithCalls(page, bridge, '#studentForm button[type="submit"]', dialogShown));
   }
-  summary('students: add a student → listed, message', adds);
+  summary('students: add a student → listed, message', adds.map((s) => s.ms));
+  callSummary('  SAVE → message', adds.map((s) => s.before));
+  callSummary('    of which sync marks', adds.map((s) => s.marks));
+  callSummary('  after the message', adds.map((s) => s.after));
 
   const deletes = [];
   for (let i = 0; i < runs; i += 1) {
     await page.click('.delete-student-btn');
-    deletes.push(await timedClick(page, '#confirmDelete', dialogShown));
+    deletes.push((await timedClick(page, '#confirmDelete', dialogShown)).ms);
     await closeMessages(page);
   }
   summary('students: delete a student → gone, message', deletes);

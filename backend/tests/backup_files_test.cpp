@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <mutex>
+#include <set>
+#include <thread>
+
 #include "commands/backup_file_commands.h"
 #include "support/backup_fixture.h"
 
@@ -117,6 +121,82 @@ TEST_F(BackupFiles, OverwriteReplacesTheWholeFile) {
   call("write_cloud_backup", {{"filename", "o.tessary.bak"}, {"contentBase64", "short"}});
   EXPECT_EQ(read_bytes(backups / "o.tessary.bak"), "short");
   EXPECT_EQ(entries(backups), std::vector<std::string>{"o.tessary.bak"});
+}
+
+TEST_F(BackupFiles, KeepingExistingFilesTakesTheNextFreeNumberedName) {
+  const std::string name = "tessary-S1-20260131-0815-pre-restore.tessary.bak";
+  const auto keep = [&](const std::string& text, Json flag = true) {
+    return call("write_cloud_backup", {{"filename", " " + name}, {"contentBase64", text}, {"keepExisting", flag}});
+  };
+  EXPECT_EQ(keep("first"), ok_envelope((backups / name).string()));
+  EXPECT_EQ(keep("second"), ok_envelope((backups / "tessary-S1-20260131-0815-pre-restore-2.tessary.bak").string()));
+  // Whatever holds a name keeps it, a link to nowhere included (it is not followed).
+  write_bytes(backups / "tessary-S1-20260131-0815-pre-restore-3.tessary.bak", "someone else's");
+  fs::create_symlink(root / "nowhere", backups / "tessary-S1-20260131-0815-pre-restore-4.tessary.bak");
+  EXPECT_EQ(keep("third"), ok_envelope((backups / "tessary-S1-20260131-0815-pre-restore-5.tessary.bak").string()));
+
+  EXPECT_EQ(read_bytes(backups / name), "first");
+  EXPECT_EQ(read_bytes(backups / "tessary-S1-20260131-0815-pre-restore-2.tessary.bak"), "second");
+  EXPECT_EQ(read_bytes(backups / "tessary-S1-20260131-0815-pre-restore-3.tessary.bak"), "someone else's");
+  EXPECT_FALSE(fs::exists(root / "nowhere"));
+  EXPECT_EQ(read_bytes(backups / "tessary-S1-20260131-0815-pre-restore-5.tessary.bak"), "third");
+  EXPECT_EQ(entries(backups).size(), 5u) << "no temporary file is left";
+  EXPECT_EQ(call("list_cloud_backups")["value"].size(), 5u);
+
+  // Without the flag (absent, null or false) a write replaces, as before.
+  for (const Json& flag : {Json(nullptr), Json(false)}) {
+    EXPECT_EQ(keep("replaced", flag), ok_envelope((backups / name).string()));
+    EXPECT_EQ(read_bytes(backups / name), "replaced");
+  }
+  EXPECT_EQ(entries(backups).size(), 5u);
+  EXPECT_EQ(keep("x", "yes"), error_envelope("invalid args `keepExisting` for command `write_cloud_backup`: "
+                                             "invalid type: string, expected a boolean"));
+}
+
+TEST_F(BackupFiles, WritersKeepingExistingFilesAtOnceNeverShareAName) {
+  constexpr int kWriters = 8;
+  constexpr int kEach = 5;
+  std::vector<std::thread> writers;
+  std::mutex answers_lock;
+  std::vector<Json> answers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&, w] {
+      for (int i = 0; i < kEach; ++i) {
+        Json answer = call("write_cloud_backup", {{"filename", "same.tessary.bak"},
+                                                  {"contentBase64", "writer " + std::to_string(w) + " #" + std::to_string(i)},
+                                                  {"keepExisting", true}});
+        std::lock_guard<std::mutex> hold(answers_lock);
+        answers.push_back(answer);
+      }
+    });
+  }
+  for (auto& writer : writers) writer.join();
+  std::set<std::string> contents;
+  for (const auto& answer : answers) {
+    ASSERT_EQ(answer["ok"], true) << answer;
+    contents.insert(read_bytes(answer["value"].get<std::string>()));
+  }
+  EXPECT_EQ(contents.size(), static_cast<std::size_t>(kWriters * kEach)) << "every write kept its own file";
+  EXPECT_EQ(entries(backups).size(), static_cast<std::size_t>(kWriters * kEach));
+}
+
+TEST_F(BackupFiles, KeepingExistingFilesFailsCleanly) {
+  fs::create_directories(backups);
+  write_bytes(backups / "full.tessary.bak", "old");
+  for (int n = 2; n <= 1000; ++n) write_bytes(backups / ("full-" + std::to_string(n) + ".tessary.bak"), "old");
+  EXPECT_EQ(call("write_cloud_backup", {{"filename", "full.tessary.bak"}, {"contentBase64", "new"}, {"keepExisting", true}}),
+            error_envelope("Failed to write backup: no free name from full.tessary.bak to full-1000.tessary.bak"));
+  EXPECT_EQ(entries(backups).size(), 1000u) << "no temporary file is left";
+
+  Json answer;
+  {
+    FileSizeLimit limit(1000);
+    answer = call("write_cloud_backup",
+                  {{"filename", "f.tessary.bak"}, {"contentBase64", std::string(3000, 'B')}, {"keepExisting", true}});
+  }
+  EXPECT_EQ(answer, error_envelope("Failed to write backup: File too large"));
+  EXPECT_FALSE(fs::exists(backups / "f.tessary.bak"));
+  EXPECT_EQ(entries(backups).size(), 1000u);
 }
 
 TEST_F(BackupFiles, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {

@@ -71,6 +71,10 @@ TEST(Args, ErrorsNameKeyCommandAndDetail) {
       {{{"k", "true"}}, ArgKind::Boolean, prefix + "invalid type: string, expected a boolean"},
       {{{"k", false}}, ArgKind::Boolean, ""},
       {Json::object(), ArgKind::Boolean, missing},
+      {Json::object(), ArgKind::OptionalBoolean, ""},
+      {{{"k", nullptr}}, ArgKind::OptionalBoolean, ""},
+      {{{"k", true}}, ArgKind::OptionalBoolean, ""},
+      {{{"k", 1}}, ArgKind::OptionalBoolean, prefix + "invalid type: integer, expected a boolean"},
       {{{"k", Json::object()}}, ArgKind::List, prefix + "invalid type: map, expected a sequence"},
       {{{"k", Json::array()}}, ArgKind::List, ""},
   };
@@ -90,6 +94,13 @@ TEST(Args, OptionalTextReadsAbsentAndNullAsNoValue) {
   EXPECT_FALSE(read_optional_text(Json::object(), "c", "since").value().has_value());
   EXPECT_FALSE(read_optional_text({{"since", nullptr}}, "c", "since").value().has_value());
   EXPECT_EQ(read_optional_text({{"since", "x"}}, "c", "since").value(), "x");
+}
+
+TEST(Args, OptionalBooleanReadsAbsentAndNullAsFalse) {
+  EXPECT_FALSE(read_optional_bool(Json::object(), "c", "keep").value());
+  EXPECT_FALSE(read_optional_bool({{"keep", nullptr}}, "c", "keep").value());
+  EXPECT_FALSE(read_optional_bool({{"keep", false}}, "c", "keep").value());
+  EXPECT_TRUE(read_optional_bool({{"keep", true}}, "c", "keep").value());
 }
 
 TEST_F(DispatcherTest, UnknownAndMiscasedNamesAreNotFound) {

@@ -1,14 +1,17 @@
-// The operations desks (gate, library, canteen, transport) share one page pattern, built here once:
-// the frame with its header buttons, one or two list containers, the page's dialogs, one guarded
-// list load with its error block, tables and notes, row buttons and the write-failure message.
-// Every text goes into markup through the `html` tag; every list is drawn as text.
+// The operations desks (gate, library, canteen, transport, LMS) share one page pattern, built here
+// once: the frame with its header buttons, one or two list containers, the page's dialogs, one
+// guarded list load with its error block, tables and notes, row buttons and the write-failure
+// message. Every text goes into markup through the `html` tag; every list is drawn as text.
 //
-//   const desk = operationsDesk({ page, caption, heading, line, buttons, lists, dialogs });
+//   const desk = operationsDesk({ page, caption, heading, line, buttons, lists, read, dialogs });
+//   desk.load(ctx)                               → the route's data: the first read, still pending, so
+//                                                  the lists show "Loading..." at once
 //   desk.markup(modules)                         → the page's markup
-//   const ops = desk.attach({ load, show })      wires CANCEL buttons and answers the controller:
-//     ops.reload()          runs load() (the page's SELECTs, in order) and hands the results to
+//   const ops = desk.attach(ctx, data, { show }) wires CANCEL buttons, shows the first read when it
+//                                                  arrives and answers the controller:
+//     ops.reload()          reads again (the page's SELECTs, in order) and hands the results to
 //                           show(results, containers); answers the results, or null when the page
-//                           is gone or the load failed (the error then stands in the first list)
+//                           is gone or the read failed (the error then stands in the first list)
 //     ops.open(overlayId) / ops.close(overlayId)
 //     ops.onSubmit(formId, handler)   one submission at a time, SAVE disabled meanwhile
 //     ops.onClick(buttonId, handler)  one run at a time
@@ -81,7 +84,7 @@ function listsMarkup(lists) {
     const [list] = lists;
     return html`<div id="${list.id}" class="student-table-wrap ops-list${list.roomy ? ' ops-list-roomy' : ''}"><p class="list-note">Loading...</p></div>`;
   }
-  return html`<div class="os-two-col">${lists.map(
+  return html`<div class="os-two-col ops-lists">${lists.map(
     (list) => html`<div><div class="label-caps ops-list-caption">${list.caption}</div><div id="${list.id}" class="student-table-wrap ops-list"><p class="list-note">Loading...</p></div></div>`,
   )}</div>`;
 }
@@ -96,10 +99,23 @@ function listsMarkup(lists) {
  * @param {Array<{id: string, label: string}>} spec.buttons the header buttons, the main one first
  * @param {Array<{id: string, caption?: string, roomy?: boolean}>} spec.lists one container, or two
  *   under captions; `roomy` gives the notes of a single list more room
+ * @param {(ctx: import('./router.js').PageContext) => Promise<unknown[]>} spec.read the rows of
+ *   the page, read in order; rejects with the first failure
  * @param {object[]} spec.dialogs
  */
 export function operationsDesk(spec) {
   return {
+    /**
+     * The route's `load`: starts the first read and hands it on pending. A failure is shown by
+     * attach, or dropped with the render when the user has moved on before the page was drawn.
+     * @param {import('./router.js').PageContext} ctx
+     */
+    load(ctx) {
+      const lists = spec.read(ctx);
+      lists.catch(() => {});
+      return { lists };
+    },
+
     markup(modules) {
       return modulePageFrame(spec.page, modules, html`<div class="dash-header">
     <div><div class="label-caps">${spec.caption}</div><h2>${spec.heading}</h2><p>${spec.line}</p></div>
@@ -112,31 +128,39 @@ export function operationsDesk(spec) {
     },
 
     /**
-     * @param {{load: () => Promise<unknown[]>, show: (results: unknown[], containers: HTMLElement[]) => void}} page
+     * @param {import('./router.js').PageContext} ctx
+     * @param {{lists: Promise<unknown[]>}} data what `load` answered
+     * @param {{show: (results: unknown[], containers: HTMLElement[]) => void}} page
      */
-    attach({ load, show }) {
+    attach(ctx, data, { show }) {
       const containers = spec.lists.map((list) => byId(list.id));
-      const present = () => containers.every((container) => container?.isConnected);
       let loads = 0;
+
+      // Each read is shown only when no later read was started and the page is still the one
+      // drawn; it answers its caller in any case, so a save's own message still follows it.
+      const showWhenRead = async (reading) => {
+        const mine = ++loads;
+        const shownHere = () => mine === loads && ctx.isCurrent();
+        let results;
+        try {
+          results = await reading;
+        } catch (error) {
+          if (shownHere()) showLoadFailure(containers[0], '', error);
+          return null;
+        }
+        if (shownHere()) show(results, containers);
+        return results;
+      };
 
       for (const dialog of spec.dialogs) {
         byId(dialog.cancel)?.addEventListener('click', () => setShown(dialog.overlay, false));
       }
+      void showWhenRead(data.lists);
 
       return {
         async reload() {
-          if (!present()) return null;
-          const mine = ++loads;
-          let results;
-          try {
-            results = await load();
-          } catch (error) {
-            if (mine === loads && present()) showLoadFailure(containers[0], '', error);
-            return null;
-          }
-          // A load overtaken by a later one answers its caller but leaves the page to the later.
-          if (mine === loads && present()) show(results, containers);
-          return results;
+          if (!ctx.isCurrent()) return null;
+          return showWhenRead(spec.read(ctx));
         },
         open: (overlay) => setShown(overlay, true),
         close: (overlay) => setShown(overlay, false),

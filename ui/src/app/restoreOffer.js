@@ -3,7 +3,7 @@
 
 import { listCloudBackups } from '../native/commands.js';
 import { schoolCount } from '../native/schoolQueries.js';
-import { minPassphraseLength, restoreNewestOpening } from '../sync/index.js';
+import { minPassphraseLength, restoreNewestOpening, withRestoreLosses } from '../sync/index.js';
 import { askText, confirmAction, showMessage } from './dialog.js';
 
 export const startupPassphrasePrompt = 'Enter backup passphrase to restore:';
@@ -65,12 +65,12 @@ export async function offerStartupRestore() {
     }
 
     try {
-      const { envelope, filename } = await restoreNewestOpening(names, passphrase);
+      const { envelope, filename, losses } = await restoreNewestOpening(names, passphrase);
       const text =
         filename === newest
           ? startupRestoredText(envelope.school_code)
           : startupRestoredOlderText(envelope.school_code, filename, newest);
-      void showMessage(text, 'success');
+      void showMessage(withRestoreLosses(text, losses), 'success');
     } catch (error) {
       void showMessage(startupRestoreFailedText(error), 'error');
     }

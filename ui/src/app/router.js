@@ -4,6 +4,10 @@
 //
 // A page is { load?(ctx) → data, template(data, ctx) → markup, attach?(root, data, ctx), leave?() },
 // given as the page object itself or as a function that imports it (`() => import('./page.js')`).
+// A page that reads the database reads in `load`. A load that answers at once (not a promise) is
+// drawn without waiting; its data may hold reads still pending, which the template shows as
+// "Loading…" and attach fills in through `ctx.when`, so a late answer never lands on a page the
+// user has left.
 // `leave` runs when the page is replaced, whatever is drawn next: a page that keeps work going
 // (an animation loop, a 3D view) ends it there.
 //
@@ -37,6 +41,10 @@ import { currentEpoch, displayName, isCurrentEpoch, isSignedIn, session, session
  * @property {() => void} reload draws the route again, unless the user has moved on
  * @property {() => boolean} isCurrent whether this render is still the page shown (no later
  *   render, no sign-in or sign-out since); work that goes on after attach asks it first
+ * @property {<T>(work: T | Promise<T>) => Promise<T>} when the one guard for a result that arrives
+ *   after the page was drawn: settles as the work does while this render is current, and never
+ *   settles once it is not (neither with the value nor with the error), so the code after
+ *   `await ctx.when(…)` runs only on the page it was written for
  */
 
 /**
@@ -138,6 +146,24 @@ async function importPage(route, entry) {
 }
 
 /**
+ * The work's outcome, passed on only while `isCurrent()` holds when it arrives. An outcome that
+ * arrives too late is dropped: the answer then never settles, and a late failure is not reported
+ * as unhandled.
+ */
+function whileCurrent(work, isCurrent) {
+  return new Promise((resolve, reject) => {
+    Promise.resolve(work).then(
+      (value) => {
+        if (isCurrent()) resolve(value);
+      },
+      (error) => {
+        if (isCurrent()) reject(error);
+      },
+    );
+  });
+}
+
+/**
  * The context of one render, taken from the session now.
  * @returns {PageContext}
  */
@@ -163,6 +189,7 @@ function pageContext(route, options, isCurrent) {
       if (isCurrent()) openRoute(route);
     },
     isCurrent,
+    when: (work) => whileCurrent(work, isCurrent),
   };
   return Object.freeze(ctx);
 }
@@ -196,7 +223,10 @@ export async function renderRoute(route) {
     page = typeof entry.page === 'function' ? (entry.loaded ?? (await importPage(route, entry))) : entry.page;
     if (!stillCurrent()) return;
     ctx = pageContext(route, entry.options, stillCurrent);
-    if (page.load) data = await page.load(ctx);
+    if (page.load) {
+      data = page.load(ctx);
+      if (typeof data?.then === 'function') data = await data;
+    }
   } catch (error) {
     console.error(`the page of route ${route} could not be loaded`, error);
     return;

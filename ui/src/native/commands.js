@@ -12,7 +12,11 @@ export const hashPassword = command('hash_password');
 export const verifyPassword = command('verify_password');
 
 // ---- Local backup files ----
-/** @type {(args: {filename: string, contentBase64: string}) => Promise<string>} the path written */
+/**
+ * @type {(args: {filename: string, contentBase64: string, keepExisting?: boolean}) => Promise<string>}
+ * the path written; with `keepExisting` an existing file is never replaced and the backup takes
+ * the first free name of "<name>-2.tessary.bak", "<name>-3.tessary.bak", …
+ */
 export const writeCloudBackup = command('write_cloud_backup');
 /** @type {(args: {filename: string, syncFolder: string}) => Promise<string>} the copy's path */
 export const copyBackupToSyncFolder = command('copy_backup_to_sync_folder');

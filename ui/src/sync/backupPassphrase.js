@@ -72,11 +72,12 @@ export function nothingOpensText(count, code) {
 
 /**
  * Restores the newest of `names` (newest first) that the passphrase opens among the backups of
- * the school the first name belongs to. Answers the envelope and the file it came from. Rejects
- * with `nothingOpensText` when none opens, or with the restore's own error.
+ * the school the first name belongs to. Answers the envelope, the file it came from and what the
+ * restore could not bring back. Rejects with `nothingOpensText` when none opens, or with the
+ * restore's own error.
  * @param {string[]} names
  * @param {string} passphrase
- * @returns {Promise<{envelope: object, filename: string}>}
+ * @returns {Promise<{envelope: object, filename: string, losses: import('./restoreSnapshot.js').RestoreLosses}>}
  */
 export async function restoreNewestOpening(names, passphrase) {
   const code = backupNameCode(names[0]);
@@ -84,8 +85,8 @@ export async function restoreNewestOpening(names, passphrase) {
   for (const filename of candidates) {
     const envelope = await openNamed(filename, passphrase);
     if (envelope === null) continue;
-    await restoreSnapshot(envelope);
-    return { envelope, filename };
+    const losses = await restoreSnapshot(envelope);
+    return { envelope, filename, losses };
   }
   throw new Error(nothingOpensText(candidates.length, code || names[0]));
 }

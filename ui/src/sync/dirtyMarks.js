@@ -24,9 +24,16 @@ export async function markDirty(schoolId, tableName, rowKey = '*') {
 }
 
 /**
- * Marks every synced table of the school, one after another. Never rejects.
+ * Marks every synced table of the school in one unit of work: one bridge call and one commit
+ * instead of one each, so a save's marks hold up the page's next reads only briefly. A mark the
+ * database refuses is left out alone. Never rejects.
  * @param {number} schoolId
  */
 export async function markAllDirty(schoolId) {
-  for (const table of syncTables) await markDirty(schoolId, table);
+  try {
+    const db = await getDatabase();
+    await db.executeUnit(syncTables.map((table) => ({ query: markStatement, values: [schoolId, table, '*'], onError: 'skip' })));
+  } catch {
+    // As for markDirty: a lost mark costs nothing.
+  }
 }

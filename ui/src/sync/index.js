@@ -8,7 +8,8 @@
 //   pages:     scheduleSyncFor(context) after a change (a page's `ctx.changed()` does it)
 //   restore:   restoreSnapshot(envelope), restoreBackupText(encryptedText, passphrase),
 //              pullVault(schoolCode, passphrase) → "not_configured" | "restored" | "empty" | "error",
-//              openBackupText + restoreInSlot for a file chosen by the user
+//              openBackupText + restoreInSlot for a file chosen by the user; a restore answers
+//              what it could not bring back, which its message shows (withRestoreLosses)
 //   the cloud sync panel: syncNow, pullFromCloud, restoreInSlot (each in the school's run slot)
 //
 // Progress of a long pull or push. `runSync`, `runSyncNow` (options `onProgress`),
@@ -67,7 +68,7 @@ export { getDeviceId } from './deviceId.js';
 export { markDirty, markAllDirty } from './dirtyMarks.js';
 export { buildSyncRecords, pushSyncRecords, syncBatchSize } from './rowPush.js';
 export { pullSyncRecords, pullSyncRecordsWithReport, tableColumns } from './rowPull.js';
-export { restoreSnapshot, restoreBackupText, openBackupText } from './restoreSnapshot.js';
+export { restoreSnapshot, restoreBackupText, openBackupText, restoreLossText, withRestoreLosses } from './restoreSnapshot.js';
 export { restoreWithSafetyBackup } from './restoreSafety.js';
 export { checkPassphraseOnNewestBackup, restoreNewestOpening } from './backupPassphrase.js';
 export { pullVault, pullVaultWithReport } from './restoreVault.js';

@@ -21,7 +21,9 @@ export function safetyBackupFileName(schoolCode) {
 
 /**
  * Writes the current data of the local school that the envelope would replace, encrypted with
- * the passphrase, into the local backup folder. Answers the file's path, or null when this
+ * the passphrase, into the local backup folder. The copy never replaces a file: when a copy of
+ * the same minute exists (a second restore right after the first), the native side writes it as
+ * "…-pre-restore-2.tessary.bak", "-3", and so on. Answers the file's path, or null when this
  * computer has no such school (nothing to keep). Rejects with an Error beginning with
  * `safetyBackupFailedText` when the copy cannot be made.
  * @param {import('./backupFormat.js').BackupEnvelope} envelope
@@ -38,6 +40,7 @@ export async function writeSafetyBackup(envelope, passphrase) {
     return await writeCloudBackup({
       filename: safetyBackupFileName(code),
       contentBase64: encrypted,
+      keepExisting: true,
     });
   } catch (error) {
     throw new Error(safetyBackupFailedText + errorText(error));
@@ -47,13 +50,15 @@ export async function writeSafetyBackup(envelope, passphrase) {
 /**
  * `restoreSnapshot` preceded by the safety copy: the envelope is checked first (a backup that
  * would be refused writes no copy), then the copy is written, then the envelope restored.
- * Rejects with the first failure; nothing is restored after a failed copy.
+ * Answers what the restore could not bring back. Rejects with the first failure; nothing is
+ * restored after a failed copy.
  * @param {import('./backupFormat.js').BackupEnvelope} envelope
  * @param {string} passphrase the passphrase the copy is encrypted with
+ * @returns {Promise<import('./restoreSnapshot.js').RestoreLosses>}
  */
 export async function restoreWithSafetyBackup(envelope, passphrase) {
   checkEnvelope(envelope);
   await checkSchoolOwnership(await getDatabase(), envelope);
   await writeSafetyBackup(envelope, passphrase);
-  await restoreSnapshot(envelope);
+  return restoreSnapshot(envelope);
 }

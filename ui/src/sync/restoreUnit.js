@@ -1,7 +1,8 @@
 // The statements of one restore, built as a single unit of work for the SQL bridge.
 //
 // Only table names from the fixed list below and column names the local table really has go
-// into statement text; every value is a positional parameter.
+// into statement text; every value is a positional parameter, except a BLOB: the bridge binds no
+// bytes, so a BLOB goes in as an X'…' literal, which is made here of hex digits alone.
 
 import { backupTableNames } from '../native/tables.js';
 import { backupFormat } from './backupFormat.js';
@@ -23,6 +24,10 @@ const schoolColumns = ['id', 'school_name', 'school_code', 'phone', 'email', 'us
 
 const sameId = (a, b) => a !== null && a !== undefined && b !== null && b !== undefined && String(a) === String(b);
 const isBindable = (value) => value === null || typeof value === 'string' || typeof value === 'number';
+const isByte = (value) => Number.isInteger(value) && value >= 0 && value <= 255;
+// A BLOB as the SQL bridge reads it, and so as a snapshot keeps it: a list of byte values.
+const isBytes = (value) => Array.isArray(value) && value.every(isByte);
+const hexDigits = Array.from({ length: 256 }, (_, byte) => byte.toString(16).padStart(2, '0'));
 const isRowObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
 
 /** The envelope's school row: the first row of its `schools` member, or undefined. */
@@ -85,75 +90,130 @@ export async function checkSchoolOwnership(db, envelope) {
 }
 
 /**
+ * The values of one row as statement text and parameters: each value a "?" with the value bound,
+ * a BLOB an X'…' literal with its bytes, and any other value (one no backup of this program holds,
+ * such as an object or true) a "?" bound to NULL. Answers the marks, the values and how many
+ * values became NULL that way.
+ * @param {unknown[]} rowValues
+ */
+function valuesSql(rowValues) {
+  const marks = [];
+  const values = [];
+  let emptied = 0;
+  for (const value of rowValues) {
+    if (isBytes(value)) {
+      let hex = '';
+      for (const byte of value) hex += hexDigits[byte];
+      marks.push(`X'${hex}'`);
+    } else {
+      marks.push('?');
+      if (isBindable(value)) values.push(value);
+      else {
+        values.push(null);
+        emptied += 1;
+      }
+    }
+  }
+  return { marks: marks.join(', '), values, emptied };
+}
+
+/**
  * The school row's upsert: new name, contact, user name and password hash; the local code and
  * creation time stay. The update happens only while the local row still has the backup's code,
  * and the statement must change a row, so a school that took this id in the meantime fails the
- * unit instead of being overwritten.
+ * unit instead of being overwritten. Answers the statement and how many values became NULL.
  */
 function schoolStatement(envelope) {
   const school = schoolRowOf(envelope);
   const code = backupSchoolCode(envelope);
+  const { marks, values, emptied } = valuesSql(schoolColumns.map((name) => school[name] ?? null));
   return {
-    query:
-      `INSERT INTO schools (${schoolColumns.join(', ')}) VALUES (${schoolColumns.map(() => '?').join(', ')}) ` +
-      'ON CONFLICT(id) DO UPDATE SET school_name=excluded.school_name, phone=excluded.phone, ' +
-      'email=excluded.email, username=excluded.username, password_hash=excluded.password_hash ' +
-      'WHERE schools.school_code = ?',
-    values: [...schoolColumns.map((name) => school[name] ?? null), code],
-    requireChange: true,
-    failText: otherSchoolText(code, envelope.school_id, 'another school'),
+    statement: {
+      query:
+        `INSERT INTO schools (${schoolColumns.join(', ')}) VALUES (${marks}) ` +
+        'ON CONFLICT(id) DO UPDATE SET school_name=excluded.school_name, phone=excluded.phone, ' +
+        'email=excluded.email, username=excluded.username, password_hash=excluded.password_hash ' +
+        'WHERE schools.school_code = ?',
+      values: [...values, code],
+      requireChange: true,
+      failText: otherSchoolText(code, envelope.school_id, 'another school'),
+    },
+    emptied,
   };
 }
 
 /**
- * The insert of one backup row, or null when the row is left out: not an object, of another
- * school, with a value the bridge cannot bind as such, or with no column of the local table.
- * A row whose `id` belongs to another local school is not replaced (the statement then
- * inserts nothing); a row the database refuses is skipped inside the unit.
+ * The insert of one backup row and how many of its values became NULL, or null when the row is
+ * left out: not an object, of another school, with no column of the local table, or with an id
+ * that is neither a number nor a text. A row whose `id` belongs to another local school is not
+ * replaced (the statement then inserts nothing); a row the database refuses is skipped inside
+ * the unit.
  */
 function rowStatement(table, row, columns, schoolId) {
   if (!isRowObject(row) || !sameId(row.school_id, schoolId)) return null;
   const names = Object.keys(row).filter((name) => columns.has(name));
   if (names.length === 0) return null;
-  const values = names.map((name) => row[name]);
-  if (!values.every(isBindable)) return null;
+  const hasId = columns.has('id') && row.id !== null && row.id !== undefined;
+  // Rows refer to each other by id: a row whose id cannot be carried has no place to go.
+  if (hasId && !isBindable(row.id)) return null;
+  const { marks, values, emptied } = valuesSql(names.map((name) => row[name]));
   const list = names.join(', ');
-  const marks = names.map(() => '?').join(', ');
-  if (columns.has('id') && row.id !== null && row.id !== undefined) {
+  if (hasId) {
     return {
-      query:
-        `INSERT OR REPLACE INTO ${table} (${list}) SELECT ${marks} ` +
-        `WHERE NOT EXISTS (SELECT 1 FROM ${table} WHERE id = ? AND school_id <> ?)`,
-      values: [...values, row.id, schoolId],
-      onError: 'skip',
+      statement: {
+        query:
+          `INSERT OR REPLACE INTO ${table} (${list}) SELECT ${marks} ` +
+          `WHERE NOT EXISTS (SELECT 1 FROM ${table} WHERE id = ? AND school_id <> ?)`,
+        values: [...values, row.id, schoolId],
+        onError: 'skip',
+      },
+      emptied,
     };
   }
-  return { query: `INSERT OR REPLACE INTO ${table} (${list}) VALUES (${marks})`, values, onError: 'skip' };
+  return { statement: { query: `INSERT OR REPLACE INTO ${table} (${list}) VALUES (${marks})`, values, onError: 'skip' }, emptied };
 }
 
 /**
+ * @typedef {object} RestorePlan
+ * @property {object[]} statements the unit of work
+ * @property {number} firstRow the index of the first row insert: each statement from there on
+ *   writes one backup row, and one that changes no row left its row out
+ * @property {number} emptiedValues values written as NULL, because no column can hold them
+ * @property {number} leftOutRows backup rows with no statement (see `rowStatement`)
+ */
+
+/**
  * The whole restore as one list of statements: the school row, the deletes of the school's rows
- * (children first), then the backup's rows (parents first). The envelope must have passed
- * `checkEnvelope`. Reads each table's columns once.
+ * (children first), then the backup's rows (parents first), with what it cannot bring back. The
+ * envelope must have passed `checkEnvelope`. Reads each table's columns once.
  * @param {import('../native/database.js').SqlDatabase} db
  * @param {import('./backupFormat.js').BackupEnvelope} envelope
- * @returns {Promise<Array<object>>}
+ * @returns {Promise<RestorePlan>}
  */
 export async function buildRestoreUnit(db, envelope) {
   const schoolId = envelope.school_id;
-  const statements = [schoolStatement(envelope)];
+  const school = schoolStatement(envelope);
+  const statements = [school.statement];
+  let emptiedValues = school.emptied;
+  let leftOutRows = 0;
   for (const table of [...restoreTableOrder].reverse()) {
     statements.push({ query: `DELETE FROM ${table} WHERE school_id = ?`, values: [schoolId] });
   }
+  const firstRow = statements.length;
   const columnsCache = new Map();
   for (const table of restoreTableOrder) {
     const rows = envelope.tables[table];
     if (!Array.isArray(rows) || rows.length === 0) continue;
     const columns = await tableColumns(db, table, columnsCache);
     for (const row of rows) {
-      const statement = rowStatement(table, row, columns, schoolId);
-      if (statement) statements.push(statement);
+      const insert = rowStatement(table, row, columns, schoolId);
+      if (insert) {
+        statements.push(insert.statement);
+        emptiedValues += insert.emptied;
+      } else {
+        leftOutRows += 1;
+      }
     }
   }
-  return statements;
+  return { statements, firstRow, emptiedValues, leftOutRows };
 }

@@ -11,6 +11,8 @@ import { vaultKind } from './vault.js';
  * @typedef {object} VaultPullReport
  * @property {'not_configured'|'restored'|'empty'|'error'} outcome
  * @property {string|null} error what failed, for "error"
+ * @property {import('./restoreSnapshot.js').RestoreLosses|null} losses what the restore could not
+ *   bring back, for "restored"
  */
 
 /**
@@ -21,16 +23,16 @@ import { vaultKind } from './vault.js';
  */
 export async function pullVaultWithReport(schoolCode, passphrase) {
   const status = await cloudStatus();
-  if (!status?.configured) return { outcome: 'not_configured', error: null };
+  if (!status?.configured) return { outcome: 'not_configured', error: null, losses: null };
   try {
     const entry = await supabaseFetchVault({ schoolCode, kind: vaultKind });
     const ciphertext = entry && typeof entry === 'object' ? entry.ciphertext : null;
-    if (typeof ciphertext !== 'string' || ciphertext.trim() === '') return { outcome: 'empty', error: null };
+    if (typeof ciphertext !== 'string' || ciphertext.trim() === '') return { outcome: 'empty', error: null, losses: null };
     const envelope = await openBackupText(ciphertext.trim(), passphrase);
-    await restoreWithSafetyBackup(envelope, passphrase);
-    return { outcome: 'restored', error: null };
+    const losses = await restoreWithSafetyBackup(envelope, passphrase);
+    return { outcome: 'restored', error: null, losses };
   } catch (error) {
-    return { outcome: 'error', error: errorText(error) };
+    return { outcome: 'error', error: errorText(error), losses: null };
   }
 }
 

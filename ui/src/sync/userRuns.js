@@ -67,9 +67,11 @@ export function syncNow(schoolId, schoolCode, passphrase, syncFolder, { onProgre
  * @param {string} schoolCode
  * @param {string} passphrase
  * @param {{onProgress?: (progress: RunProgress) => void}} [options]
- * @returns {Promise<{rows: string, vault: string, vaultError: string|null}>} the rows' outcome
+ * @returns {Promise<{rows: string, vault: string, vaultError: string|null,
+ *   vaultLosses: import('./restoreSnapshot.js').RestoreLosses|null}>} the rows' outcome
  *   ("merged", "empty", "not_configured", "error"), the vault's ("restored", "empty",
- *   "not_configured", "error") and what failed in the vault's
+ *   "not_configured", "error"), what failed in the vault's, and what its restore could not
+ *   bring back
  */
 export function pullFromCloud(schoolId, schoolCode, passphrase, { onProgress } = {}) {
   const report = reporter(onProgress);
@@ -78,16 +80,17 @@ export function pullFromCloud(schoolId, schoolCode, passphrase, { onProgress } =
     const rows = await pullSyncRecordsWithReport(schoolId, schoolCode, passphrase, { onProgress: counted(report, 'pull') });
     report({ step: 'vault' });
     const vault = await pullVaultWithReport(schoolCode, passphrase);
-    return { rows: rows.outcome, vault: vault.outcome, vaultError: vault.error };
+    return { rows: rows.outcome, vault: vault.outcome, vaultError: vault.error, vaultLosses: vault.losses };
   });
 }
 
 /**
  * Restores a backup envelope chosen by the user, after a "-pre-restore" copy of the school's
- * current data, in the run slot of the school it restores. Rejects with the first failure
- * (nothing restored).
+ * current data, in the run slot of the school it restores. Answers what the restore could not
+ * bring back. Rejects with the first failure (nothing restored).
  * @param {import('./backupFormat.js').BackupEnvelope} envelope
  * @param {string} passphrase
+ * @returns {Promise<import('./restoreSnapshot.js').RestoreLosses>}
  */
 export function restoreInSlot(envelope, passphrase) {
   return inSyncSlot(Number(envelope?.school_id), () => restoreWithSafetyBackup(envelope, passphrase));

@@ -201,24 +201,31 @@ export class App {
     const updateOrigins = [`https://www.${this.config.updateSite.host}`, `https://${this.config.updateSite.host}`];
     await target.route(
       () => true,
-      async (route) => {
-        const url = new URL(route.request().url());
-        if (url.origin === this.harness.origin || url.protocol === 'data:' || url.protocol === 'blob:') {
-          return route.continue();
-        }
-        if (updateOrigins.includes(url.origin) && url.pathname === '/version.json') {
-          const site = this.updateSite;
-          site.requests.push({ method: route.request().method(), url: url.href });
-          return route.fulfill({
-            status: site.status,
-            headers: { 'Access-Control-Allow-Origin': '*', 'Cache-Control': 'no-store' },
-            contentType: 'application/json',
-            body: typeof site.manifest === 'string' ? site.manifest : JSON.stringify(site.manifest),
-          });
-        }
-        return route.abort('blockedbyclient');
-      },
+      // A test's own route that falls back here may be removed while its request is on the way;
+      // Playwright then reports the request handled twice, which is no fault of the page.
+      (route) => this.answerOutside(route, updateOrigins).catch((error) => {
+        if (!/Route is already handled/.test(String(error?.message))) throw error;
+      }),
     );
+  }
+
+  /** The fixture's answer to one request: the harness passes, the update site is stood in for, the rest refused. */
+  async answerOutside(route, updateOrigins) {
+    const url = new URL(route.request().url());
+    if (url.origin === this.harness.origin || url.protocol === 'data:' || url.protocol === 'blob:') {
+      return route.continue();
+    }
+    if (updateOrigins.includes(url.origin) && url.pathname === '/version.json') {
+      const site = this.updateSite;
+      site.requests.push({ method: route.request().method(), url: url.href });
+      return route.fulfill({
+        status: site.status,
+        headers: { 'Access-Control-Allow-Origin': '*', 'Cache-Control': 'no-store' },
+        contentType: 'application/json',
+        body: typeof site.manifest === 'string' ? site.manifest : JSON.stringify(site.manifest),
+      });
+    }
+    return route.abort('blockedbyclient');
   }
 
   /** Loads a page of the harness (by default the interface) and waits for it to be loaded. */

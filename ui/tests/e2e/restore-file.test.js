@@ -218,7 +218,7 @@ app.test('the unit itself refuses to write over a school that took the id after 
     async ({ db }, a) => {
       const { buildRestoreUnit } = await import(a.url);
       try {
-        await db.executeUnit(await buildRestoreUnit(db, a.envelope));
+        await db.executeUnit((await buildRestoreUnit(db, a.envelope)).statements);
         return 'written';
       } catch (error) {
         return error;
@@ -301,4 +301,72 @@ app.test('a vault pull without cloud settings answers not_configured and changes
   const before = dump(app);
   assert.equal(await inPage(app, ({ restore }, p) => restore.pullVault('S100', p), passphrase), 'not_configured');
   assert.deepEqual(dump(app), before);
+});
+
+app.test('a backup and restore keep every row: a BLOB another tool wrote is carried as its bytes', async () => {
+  // Thirteen pupils more than the fixture's two; one holds bytes in two text columns.
+  const pupils = Array.from({ length: 13 }, (_, i) => `INSERT INTO students (id, school_id, full_name, class) VALUES (${120 + i}, 1, 'Pupil ${i}', '4');`);
+  app.db(`${pupils.join('\n')}\nUPDATE students SET full_name = X'417368', address = X'00FF10C3' WHERE id = 125;`);
+  const bytes = () => app.db("SELECT typeof(full_name) AS kind, hex(full_name) AS name, hex(address) AS address FROM students WHERE id = 125");
+  const pupilCount = () => app.db('SELECT COUNT(*) AS n FROM students WHERE school_id = 1')[0].n;
+  assert.equal(pupilCount(), 15);
+  const before = dump(app, 1);
+  const saved = await writeBackup(app, 1, 'S100', passphrase, 'blob-row.tessary.bak');
+
+  await execute(app, [['DELETE FROM students WHERE id IN (124, 125)']]);
+  const { message, result } = await panelRestore({ passphrase, filename: saved.filename, path: '' });
+  assert.equal(result, 'S100');
+  assert.equal(message.message, 'Restore complete for S100.\n\nLog out and log back in if School Code / session looks stale.', 'nothing was lost');
+  assert.equal(pupilCount(), 15);
+  assert.deepEqual(bytes(), [{ kind: 'blob', name: '417368', address: '00FF10C3' }]);
+  assert.deepEqual(dump(app, 1), before);
+
+  // Values no column can hold (no backup of this program has one) are restored empty, and the
+  // message counts them with the rows the database refused.
+  const odd = tweak(saved.envelope, (e) => {
+    Object.assign(e.tables.students.find((row) => row.id === 120), { section: { not: 'a value' }, address: true });
+    e.tables.fee_structures.push({ id: 191, school_id: 1, fee_type_id: 999, class_label: '6', amount: 5 });
+  });
+  await writeBackupText(app, 'odd-values.tessary.bak', odd);
+  const oddRun = await panelRestore({ passphrase, filename: 'odd-values.tessary.bak', path: '' });
+  assert.deepEqual(oddRun.message, {
+    kind: 'success',
+    message:
+      'Restore complete for S100.\n\nLog out and log back in if School Code / session looks stale.\n\n' +
+      '2 value(s) in the backup could not be restored and were left empty. 1 row(s) of the backup could not be restored and were left out.',
+    buttons: ['ACKNOWLEDGE'],
+  });
+  assert.equal(pupilCount(), 15);
+  assert.deepEqual(app.db('SELECT section, address FROM students WHERE id = 120'), [{ section: null, address: null }]);
+  assert.deepEqual(bytes(), [{ kind: 'blob', name: '417368', address: '00FF10C3' }]);
+});
+
+app.test('two restores in one minute keep two safety copies, and the first still holds the work before them', async () => {
+  await execute(app, [["UPDATE schools SET school_name = 'The right file' WHERE id = 1"]]);
+  const right = await writeBackup(app, 1, 'S100', passphrase, 'right-file.tessary.bak');
+  await execute(app, [
+    ["UPDATE schools SET school_name = 'Work before the restores' WHERE id = 1"],
+    ['INSERT INTO students (id, school_id, full_name, class) VALUES (170, 1, ?, ?)', ['Not in any backup', '3']],
+  ]);
+  const work = dump(app, 1);
+  const names = await listBackups(app);
+  // Both restores within one minute of the page's clock.
+  await app.page.clock.setFixedTime(new Date(2031, 4, 6, 10, 20, 30));
+  const copy = (suffix) => `tessary-S100-20310506-1020-pre-restore${suffix}.tessary.bak`;
+
+  // The wrong file first, then at once the right one.
+  assert.equal((await panelRestore({ passphrase, filename: backup.filename, path: '' })).result, 'S100');
+  assert.equal((await panelRestore({ passphrase, filename: right.filename, path: '' })).result, 'S100');
+  assert.equal(app.db('SELECT school_name FROM schools WHERE id = 1')[0].school_name, 'The right file');
+  assert.deepEqual((await listBackups(app)).filter((name) => !names.includes(name)), [copy(''), copy('-2')]);
+  const first = await readBackup(app, copy(''));
+  assert.equal(first.tables.schools[0].school_name, 'Work before the restores');
+  assert.ok(first.tables.students.some((row) => row.id === 170));
+  assert.equal((await readBackup(app, copy('-2'))).tables.schools[0].school_name, 'School S100', 'the wrong file, as restored');
+
+  // The first copy is offered and restores the work, keeping a third copy beside the two.
+  const { message, result } = await panelRestore({ passphrase, filename: copy(''), path: '' });
+  assert.equal(result, 'S100', JSON.stringify(message));
+  assert.deepEqual(dump(app, 1), work);
+  assert.deepEqual((await listBackups(app)).filter((name) => !names.includes(name)), [copy(''), copy('-3'), copy('-2')]);
 });

@@ -15,6 +15,7 @@ import {
   restoreInstallation,
   waitForMessages,
   writeBackup,
+  writeBackupText,
 } from './restore-support.js';
 
 const app = restoreInstallation();
@@ -133,4 +134,21 @@ app.test('when the newest backup was made with another passphrase, the newest on
   }]);
   await closeMessages(app.page);
   assert.deepEqual(dump(app), backedUp);
+});
+
+app.test('the message says what the restored backup could not bring back', async () => {
+  const envelope = await inPage(app, ({ backupFormat }) => backupFormat.buildSnapshot(1, 'S100'));
+  envelope.tables.students[0].section = { not: 'a value' };
+  await writeBackupText(app, 'tessary-S100-30000101-0000.tessary.bak', JSON.stringify(envelope));
+  wipeDatabase();
+  await restoreNowWith(passphrase);
+  assert.deepEqual(await openMessages(app.page), [{
+    kind: 'success',
+    message:
+      'Restored school S100. You can log in with your usual credentials.\n\n' +
+      '1 value(s) in the backup could not be restored and were left empty.',
+    buttons: ['ACKNOWLEDGE'],
+  }]);
+  await closeMessages(app.page);
+  assert.deepEqual(app.db(`SELECT section FROM students WHERE id = ${envelope.tables.students[0].id}`), [{ section: null }]);
 });

@@ -62,11 +62,11 @@ test('a pull over local work keeps that work in a copy first, and a wrong passph
   const local = dump(first);
   const otherSchool = dump(first, 2);
 
-  assert.deepEqual(await pull(first, 'S100', 'not the passphrase'), { outcome: 'error', error: 'Wrong passphrase or corrupt backup.' });
+  assert.deepEqual(await pull(first, 'S100', 'not the passphrase'), { outcome: 'error', error: 'Wrong passphrase or corrupt backup.', losses: null });
   assert.deepEqual(dump(first), local);
   assert.deepEqual(await listBackups(first), []);
 
-  assert.deepEqual(await pull(first, 'S100'), { outcome: 'restored', error: null });
+  assert.deepEqual(await pull(first, 'S100'), { outcome: 'restored', error: null, losses: { emptiedValues: 0, leftOutRows: 0 } });
   assert.deepEqual(dump(first, 1), uploaded);
   assert.deepEqual(dump(first, 2), otherSchool);
   const [copy, ...more] = await listBackups(first);
@@ -84,19 +84,19 @@ test('an empty, damaged, foreign or misdirected vault row restores nothing', asy
   asLocalSchool1.school_id = 1;
   for (const rows of Object.values(asLocalSchool1.tables)) for (const row of rows) 'school_id' in row ? (row.school_id = 1) : (row.id = 1);
   const cases = [
-    { name: 'no row', code: 'NOPE', want: { outcome: 'empty', error: null } },
-    { name: 'too short', code: 'D1', raw: 'QUJDREVG', want: { outcome: 'error', error: 'Backup file is corrupt or too small.' } },
+    { name: 'no row', code: 'NOPE', want: { outcome: 'empty', error: null, losses: null } },
+    { name: 'too short', code: 'D1', raw: 'QUJDREVG', want: { outcome: 'error', error: 'Backup file is corrupt or too small.', losses: null } },
     {
       name: 'another format',
       code: 'D2',
       plaintext: JSON.stringify({ ...t200, format: 'tessary.bak.v0' }),
-      want: { outcome: 'error', error: 'Unsupported backup format.' },
+      want: { outcome: 'error', error: 'Unsupported backup format.', losses: null },
     },
     {
       name: "another school's id on this computer",
       code: 'T200',
       plaintext: JSON.stringify(asLocalSchool1),
-      want: { outcome: 'error', error: "Backup belongs to school T200, but this computer's school #1 is S100. Nothing was restored." },
+      want: { outcome: 'error', error: "Backup belongs to school T200, but this computer's school #1 is S100. Nothing was restored.", losses: null },
     },
   ];
   const before = dump(second);
@@ -127,4 +127,16 @@ test('when the copy of local work cannot be written, the pull restores nothing',
     rmSync(folder);
     renameSync(`${folder}.aside`, folder);
   }
+});
+
+test('a pull answers what the vault backup could not bring back, for the panel to show', async () => {
+  const envelope = await inPage(first, ({ backupFormat }) => backupFormat.buildSnapshot(1, 'S100'));
+  envelope.tables.students[0].section = { not: 'a value' };
+  envelope.tables.students.push({ id: 160, school_id: 1, full_name: 'Has no class', class: null });
+  assert.equal((await upload(first, 'S100', { plaintext: JSON.stringify(envelope) })).ok, true);
+  const result = await inPage(first, ({ engine }, p) => engine.pullFromCloud(1, 'S100', p), passphrase);
+  assert.equal(result.vault, 'restored');
+  assert.deepEqual(result.vaultLosses, { emptiedValues: 1, leftOutRows: 1 });
+  assert.deepEqual(first.db(`SELECT section FROM students WHERE id = ${envelope.tables.students[0].id}`), [{ section: null }]);
+  assert.deepEqual(first.db('SELECT id FROM students WHERE id = 160'), []);
 });

@@ -31,7 +31,7 @@ const envelope = () => ({
   school_id: 7,
   school_code: 'S7',
   tables: {
-    schools: [{ id: 7, school_name: 'Seven', school_code: 'S7', username: 'u', password_hash: 'h' }],
+    schools: [{ id: 7, school_name: 'Seven', school_code: 'S7', phone: true, username: 'u', password_hash: 'h' }],
     library_issues: [{ id: 1, school_id: 7, book_id: 3, borrower_name: 'A' }],
     students: [
       { id: 1, school_id: 7, full_name: 'A', class: '5', [hostile]: 'x', nickname: 'y' },
@@ -39,6 +39,10 @@ const envelope = () => ({
       { id: 2, school_id: 8, full_name: 'Other school', class: '5' },
       { id: 3, school_id: 7, full_name: ['not', 'a', 'value'], class: '5' },
       { id: 4, school_id: 7, full_name: { $lastInsertId: 0 }, class: '5' },
+      // A BLOB, as the bridge reads one, and an empty one.
+      { id: 5, school_id: 7, full_name: [0, 255, 16], class: '5' },
+      { id: 6, school_id: 7, full_name: [], class: '5' },
+      { id: { sql: '1; DROP TABLE schools' }, school_id: 7, full_name: 'No usable id', class: '5' },
     ],
     library_books: [{ id: 3, school_id: 7, title: 'Atlas' }],
     school_settings: [{ school_id: 7, logo_data_url: null }],
@@ -48,10 +52,12 @@ const envelope = () => ({
 
 test('only fixed table names and real columns reach statement text, every value positional', async () => {
   const db = fakeDb();
-  const unit = await buildRestoreUnit(db, envelope());
+  const { statements: unit } = await buildRestoreUnit(db, envelope());
   const known = new Set(restoreTableOrder);
   for (const { query, values } of unit) {
     assert.equal((query.match(/\?/g) ?? []).length, values.length, query);
+    // The only literal: a BLOB's bytes, in hex digits alone.
+    for (const literal of query.match(/'[^']*'/g) ?? []) assert.match(literal, /^'(?:[0-9a-f]{2})*'$/, query);
     assert.ok(!query.includes('DROP') && !query.includes('nickname') && !query.includes('--'), query);
     const insert = /^INSERT (?:OR REPLACE )?INTO (\w+) \(([\w, ]+)\)/.exec(query);
     const remove = /^DELETE FROM (\w+) WHERE school_id = \?$/.exec(query);
@@ -65,7 +71,7 @@ test('only fixed table names and real columns reach statement text, every value 
 });
 
 test('the school row comes first, then every delete children first, then the rows parents first', async () => {
-  const unit = await buildRestoreUnit(fakeDb(), envelope());
+  const { statements: unit, firstRow } = await buildRestoreUnit(fakeDb(), envelope());
   const tableOf = (query) => /(?:INTO|FROM) (\w+)/.exec(query)[1];
   assert.equal(tableOf(unit[0].query), 'schools');
   assert.equal(unit[0].requireChange, true, 'the school upsert must change its row');
@@ -75,10 +81,41 @@ test('the school row comes first, then every delete children first, then the row
   assert.ok(deletes.every((s) => s.values[0] === 7 && s.onError === undefined), 'a failing delete fails the restore');
   assert.deepEqual(unit.slice(1, 1 + deletes.length), deletes);
 
-  const inserts = unit.slice(1 + deletes.length);
-  assert.deepEqual(inserts.map((s) => tableOf(s.query)), ['students', 'library_books', 'library_issues', 'school_settings']);
+  assert.equal(firstRow, 1 + deletes.length);
+  const inserts = unit.slice(firstRow);
+  const insertTables = inserts.map((s) => tableOf(s.query));
+  assert.deepEqual(insertTables.filter((t, i) => t !== insertTables[i - 1]), ['students', 'library_books', 'library_issues', 'school_settings']);
   assert.ok(inserts.every((s) => s.onError === 'skip'), 'a refused row is skipped');
   assert.deepEqual(inserts[0].values.slice(0, 4), [1, 7, 'A', '5']);
+});
+
+test('every row of the school gets its statement: bytes carried, values no column can hold emptied and counted', async () => {
+  const { statements, firstRow, emptiedValues, leftOutRows } = await buildRestoreUnit(fakeDb(), envelope());
+  const students = statements.slice(firstRow).filter((s) => s.query.includes('INTO students'));
+  const byId = new Map(students.map((s) => [s.values.at(-2), s]));
+  assert.deepEqual([...byId.keys()], [1, 3, 4, 5, 6], 'every row of this school with an id that can be carried');
+
+  const cases = [
+    // [id, how the statement writes full_name, the value bound for it when a parameter]
+    [1, '?', 'A'],
+    [3, '?', null], // a list of texts is no BLOB
+    [4, '?', null],
+    [5, "X'00ff10'"],
+    [6, "X''"],
+  ];
+  for (const [id, mark, bound] of cases) {
+    const { query, values } = byId.get(id);
+    const marks = /SELECT (.*) WHERE NOT EXISTS/.exec(query)[1].split(', ');
+    assert.equal(marks[2], mark, `row ${id}: ${query}`);
+    if (mark === '?') assert.equal(values[2], bound, `row ${id}`);
+    else assert.deepEqual(values.slice(0, 3), [id, 7, '5'], `row ${id}: the bytes are not bound`);
+  }
+  // Rows 3 and 4, and the school row's `true`.
+  assert.equal(emptiedValues, 3);
+  assert.match(statements[0].query, /VALUES \(\?, \?, \?, \?, \?, \?, \?, \?\)/);
+  assert.equal(statements[0].values[3], null, "the school's phone");
+  // The row of unknown members, the other school's row and the row whose id is an object.
+  assert.equal(leftOutRows, 3);
 });
 
 test('envelopes that cannot be restored are refused before any database work', () => {

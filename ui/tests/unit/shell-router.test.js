@@ -106,3 +106,82 @@ test('a drawn page\'s leave runs once when any page replaces it, even when it fa
   ]);
   assert.equal(root.innerHTML, '<main>lab</main>', 'the page before the plain-text template stays');
 });
+
+/** Runs `body` with a page root `app` in a stand-in document; answers the root. */
+async function withPageRoot(body) {
+  const root = { innerHTML: '' };
+  const previous = globalThis.document;
+  globalThis.document = { getElementById: (id) => (id === 'app' ? root : null) };
+  try {
+    await body(root);
+  } finally {
+    globalThis.document = previous;
+  }
+}
+
+/** Lets every settled promise run its reactions. */
+const settle = () => new Promise((resolve) => setImmediate(resolve));
+
+test('ctx.when passes a late outcome on only while its page is current, and drops it otherwise', async () => {
+  const { registerRoute, renderRoute } = await importRouter();
+  const { endSession } = await import('../../src/app/session.js');
+  let ctx;
+  registerRoute('desk', { template: () => html`<main>desk</main>`, attach: (root, data, given) => (ctx = given) });
+  registerRoute('other', { template: () => html`<main>other</main>` });
+  const cases = [
+    { name: 'still current', before: () => {}, outcome: 'value', seen: 'delivered 42' },
+    { name: 'a later render', before: () => renderRoute('other'), outcome: 'value', seen: 'nothing' },
+    { name: 'the same page drawn again', before: () => renderRoute('desk'), outcome: 'value', seen: 'nothing' },
+    { name: 'a sign-out', before: () => endSession(), outcome: 'value', seen: 'nothing' },
+    { name: 'a rejection while current', before: () => {}, outcome: 'error', seen: 'rejected late' },
+    { name: 'a rejection after a later render', before: () => renderRoute('other'), outcome: 'error', seen: 'nothing' },
+    { name: 'a rejection after a sign-out', before: () => endSession(), outcome: 'error', seen: 'nothing' },
+  ];
+  const unhandled = [];
+  const onUnhandled = (reason) => unhandled.push(reason);
+  process.on('unhandledRejection', onUnhandled);
+  try {
+    await withPageRoot(async () => {
+      for (const c of cases) {
+        await renderRoute('desk');
+        let settleWork;
+        const work = new Promise((resolve, reject) => (settleWork = c.outcome === 'value' ? () => resolve(42) : () => reject(new Error('late'))));
+        let seen = 'nothing';
+        ctx.when(work).then((value) => (seen = `delivered ${value}`), (error) => (seen = `rejected ${error.message}`));
+        await c.before();
+        settleWork();
+        await settle();
+        assert.equal(seen, c.seen, c.name);
+      }
+    });
+  } finally {
+    process.off('unhandledRejection', onUnhandled);
+  }
+  assert.deepEqual(unhandled, []);
+});
+
+test('a load that answers at once is drawn without waiting, its pending reads handed to the page as they are', async () => {
+  const { registerRoute, renderRoute } = await importRouter();
+  let finishRead;
+  const read = new Promise((resolve) => (finishRead = resolve));
+  const filled = [];
+  registerRoute('desk', {
+    load: () => ({ rows: read }),
+    template: (data) => html`<main>${data.rows === read ? 'Loading...' : 'not the read'}</main>`,
+    attach: async (root, data, ctx) => filled.push(await ctx.when(data.rows)),
+  });
+  registerRoute('waits', { load: async () => ({ rows: ['Tea'] }), template: (data) => html`<main>${data.rows}</main>` });
+  await withPageRoot(async (root) => {
+    const rendering = renderRoute('desk');
+    assert.equal(root.innerHTML, '<main>Loading...</main>', 'drawn before the render yields');
+    finishRead(['Tea', 'Coffee']);
+    await rendering;
+    assert.deepEqual(filled, [['Tea', 'Coffee']]);
+
+    // An async load is waited for: the page stays as it was until its data is there.
+    const waiting = renderRoute('waits');
+    assert.equal(root.innerHTML, '<main>Loading...</main>');
+    await waiting;
+    assert.equal(root.innerHTML, '<main>Tea</main>');
+  });
+});

@@ -17,8 +17,17 @@ namespace {
 
 // The longest file name the file system takes, in bytes.
 constexpr std::size_t kMaxFileNameBytes = 255;
+// How many names a backup that keeps existing files tries: its own, then "-2" to "-1000".
+constexpr int kMaxKeptNames = 1000;
 
 bool ends_with_backup_extension(std::string_view name) { return name.ends_with(kBackupExtension); }
+
+// The n-th name a backup that keeps existing files tries: the name itself, then "-n" before the
+// extension ("x.tessary.bak", "x-2.tessary.bak", "x-3.tessary.bak", …).
+std::string numbered_backup_name(const std::string& name, int n) {
+  if (n == 1) return name;
+  return name.substr(0, name.size() - kBackupExtension.size()) + "-" + std::to_string(n) + std::string(kBackupExtension);
+}
 
 bool names_regular_file(const fs::path& path) {
   struct stat st {};
@@ -56,9 +65,17 @@ CommandResult write_cloud_backup(const Json& args, AppServices& app) {
   if (!backup) return fail(backup.error());
   auto content = read_text(args, "write_cloud_backup", "contentBase64");
   if (!content) return fail(content.error());
+  auto keep_existing = read_optional_bool(args, "write_cloud_backup", "keepExisting");
+  if (!keep_existing) return fail(keep_existing.error());
   std::string_view text = trim_white_space(content.value());
   if (text.empty()) return fail("Backup payload is empty.");
   auto& [dir, name] = backup.value();
+  if (keep_existing.value()) {
+    auto taken = write_new_file(
+        dir, [&name](int n) { return numbered_backup_name(name, n); }, kMaxKeptNames, text);
+    if (!taken) return fail("Failed to write backup: " + taken.error());
+    return path_text(dir / taken.value());
+  }
   if (auto written = write_file_atomically(dir, name, text); !written) {
     return fail("Failed to write backup: " + written.error());
   }
@@ -158,7 +175,9 @@ Result<fs::path> resolve_cloud_backups_dir(const AppServices& app) {
 
 std::vector<CommandSpec> backup_file_commands() {
   return {
-      {"write_cloud_backup", RunMode::Inline, {{"filename", ArgKind::Text}, {"contentBase64", ArgKind::Text}},
+      {"write_cloud_backup",
+       RunMode::Inline,
+       {{"filename", ArgKind::Text}, {"contentBase64", ArgKind::Text}, {"keepExisting", ArgKind::OptionalBoolean}},
        write_cloud_backup},
       {"read_cloud_backup", RunMode::Inline, {{"filename", ArgKind::Text}}, read_cloud_backup},
       {"list_cloud_backups", RunMode::Inline, {}, list_cloud_backups},

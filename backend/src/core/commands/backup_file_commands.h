@@ -2,6 +2,10 @@
 // inline commands on backup files: write_cloud_backup, read_cloud_backup, list_cloud_backups,
 // copy_backup_to_sync_folder and read_backup_file_at_path. A backup is opaque text to them:
 // they never decode or decrypt it.
+//
+// write_cloud_backup replaces a file of the same name, unless `keepExisting` is true: the
+// backup then goes under the first free name of "<name>.tessary.bak", "<name>-2.tessary.bak",
+// "<name>-3.tessary.bak", … (up to -1000), and the answer is the path it took.
 #pragma once
 
 #include <cstdint>

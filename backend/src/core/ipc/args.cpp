@@ -10,6 +10,7 @@ const char* expected_for(ArgKind kind) {
     case ArgKind::OptionalText:
       return "a string";
     case ArgKind::Boolean:
+    case ArgKind::OptionalBoolean:
       return "a boolean";
     case ArgKind::List:
     case ArgKind::OptionalList:
@@ -29,7 +30,9 @@ const char* kind_name(const Json& v) {
   return "map";
 }
 
-bool optional(ArgKind kind) { return kind == ArgKind::OptionalText || kind == ArgKind::OptionalList; }
+bool optional(ArgKind kind) {
+  return kind == ArgKind::OptionalText || kind == ArgKind::OptionalBoolean || kind == ArgKind::OptionalList;
+}
 
 bool matches(const Json& v, ArgKind kind) {
   switch (kind) {
@@ -39,6 +42,8 @@ bool matches(const Json& v, ArgKind kind) {
       return v.is_string() || v.is_null();
     case ArgKind::Boolean:
       return v.is_boolean();
+    case ArgKind::OptionalBoolean:
+      return v.is_boolean() || v.is_null();
     case ArgKind::List:
       return v.is_array();
     case ArgKind::OptionalList:
@@ -87,6 +92,12 @@ Result<std::optional<std::string>> read_optional_text(const Json& args, const st
 Result<bool> read_bool(const Json& args, const std::string& cmd, const char* key) {
   if (auto s = check_arg(args, cmd, {key, ArgKind::Boolean}); !s) return fail(s.error());
   return args.at(key).get<bool>();
+}
+
+Result<bool> read_optional_bool(const Json& args, const std::string& cmd, const char* key) {
+  if (auto s = check_arg(args, cmd, {key, ArgKind::OptionalBoolean}); !s) return fail(s.error());
+  const Json* v = find_arg(args, key);
+  return v && v->is_boolean() && v->get<bool>();
 }
 
 Result<Json> read_list(const Json& args, const std::string& cmd, const char* key) {

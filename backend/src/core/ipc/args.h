@@ -10,7 +10,7 @@
 namespace tessary {
 
 // Optional kinds accept an absent key or null as no value.
-enum class ArgKind { Text, OptionalText, Boolean, List, OptionalList };
+enum class ArgKind { Text, OptionalText, Boolean, OptionalBoolean, List, OptionalList };
 
 struct ArgSpec {
   const char* key;
@@ -28,6 +28,8 @@ Status check_arg(const Json& args, const std::string& cmd, const ArgSpec& spec);
 Result<std::string> read_text(const Json& args, const std::string& cmd, const char* key);
 Result<std::optional<std::string>> read_optional_text(const Json& args, const std::string& cmd, const char* key);
 Result<bool> read_bool(const Json& args, const std::string& cmd, const char* key);
+// An absent or null boolean reads as false.
+Result<bool> read_optional_bool(const Json& args, const std::string& cmd, const char* key);
 Result<Json> read_list(const Json& args, const std::string& cmd, const char* key);
 // An absent or null list reads as an empty one.
 Result<Json> read_optional_list(const Json& args, const std::string& cmd, const char* key);

@@ -29,6 +29,20 @@ Status write_file_atomically(const fs::path& dir, const std::string& name, std::
   return temp.value().commit(dir / name, mode);
 }
 
+Result<std::string> write_new_file(const fs::path& dir, const std::function<std::string(int)>& name_for, int tries,
+                                   std::string_view bytes, mode_t mode) {
+  auto temp = PartFile::create(dir, kTempPattern);
+  if (!temp) return fail(temp.error());
+  if (auto written = temp.value().write(bytes); !written) return fail(written.error());
+  for (int n = 1; n <= tries; ++n) {
+    std::string name = name_for(n);
+    auto taken = temp.value().commit_new(dir / name, mode);
+    if (!taken) return fail(taken.error());
+    if (taken.value()) return name;
+  }
+  return fail("no free name from " + name_for(1) + " to " + name_for(tries));
+}
+
 Status copy_file_atomically(const fs::path& source, const fs::path& dir, const std::string& name, mode_t mode) {
   auto opened = open_regular_file(source);
   if (!opened) return fail(opened.error());

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,14 @@ namespace tessary {
 // was, and the error is the operating system's description of the cause.
 Status write_file_atomically(const std::filesystem::path& dir, const std::string& name, std::string_view bytes,
                              mode_t mode = 0600);
+
+// Writes the bytes as write_file_atomically does, but never replaces anything: the finished file
+// takes the first of name_for(1), name_for(2), …, name_for(tries) that no entry of `dir` has, in
+// one step per name, so two writers never take the same name. Answers the name taken. Fails,
+// leaving nothing behind, when every name is taken ("no free name from <first> to <last>") or with
+// the operating system's description of the cause.
+Result<std::string> write_new_file(const std::filesystem::path& dir, const std::function<std::string(int)>& name_for,
+                                   int tries, std::string_view bytes, mode_t mode = 0600);
 
 // Copies the regular file `source` to dir/name in the same way, streaming it. Fails, leaving
 // nothing behind, when the source is not a regular file or cannot be read.

@@ -74,14 +74,35 @@ Status PartFile::restart() {
   return ok_status();
 }
 
-Status PartFile::commit(const std::filesystem::path& target, mode_t mode) {
+Status PartFile::finish(mode_t mode) {
+  if (fd_.get() < 0) return ok_status();
   if (::fchmod(fd_.get(), mode) != 0) return fail(errno_text(errno));
   if (::fsync(fd_.get()) != 0) return fail(errno_text(errno));
-  if (auto closed = fd_.close(); !closed) return closed;
+  return fd_.close();
+}
+
+Status PartFile::commit(const std::filesystem::path& target, mode_t mode) {
+  if (auto finished = finish(mode); !finished) return finished;
   if (::rename(path_.c_str(), target.c_str()) != 0) return fail(errno_text(errno));
   path_.clear();
   sync_folder(target.parent_path());
   return ok_status();
+}
+
+Result<bool> PartFile::commit_new(const std::filesystem::path& target, mode_t mode) {
+  if (auto finished = finish(mode); !finished) return fail(finished.error());
+  // link() creates the name only if it is free, in one step: no other writer can slip in
+  // between a check and the creation.
+  if (::link(path_.c_str(), target.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    return fail(errno_text(errno));
+  }
+  // The content now has its name; a temporary name that cannot be dropped is removed at the
+  // next start-up.
+  ::unlink(path_.c_str());
+  path_.clear();
+  sync_folder(target.parent_path());
+  return true;
 }
 
 }  // namespace tessary

@@ -40,9 +40,15 @@ class PartFile {
   // Gives the file `mode`, flushes it to disk and renames it to `target`, replacing what was
   // there. On failure the file is still removed by the destructor.
   Status commit(const std::filesystem::path& target, mode_t mode);
+  // The same, except that nothing is ever replaced: the file is linked under `target` only when
+  // no entry (a dangling link included) has that name. Answers false when the name is taken; the
+  // file then stays temporary, ready to be offered another name.
+  Result<bool> commit_new(const std::filesystem::path& target, mode_t mode);
 
  private:
   PartFile(std::string path, FileDescriptor fd);
+  // Gives the file `mode`, flushes it to disk and closes it; once only.
+  Status finish(mode_t mode);
   std::string path_;
   FileDescriptor fd_;
 };

@@ -17,6 +17,7 @@ const desk = operationsDesk({
   line: 'Manage items and record quick sales.',
   buttons: [{ id: 'openAddCanteenItem', label: '+ ADD ITEM' }, { id: 'openCanteenSale', label: 'RECORD SALE' }],
   lists: [{ id: 'canteenItemList', caption: 'ITEMS' }, { id: 'canteenSaleList', caption: 'RECENT SALES' }],
+  read: async (ctx) => [await q.items(ctx.schoolId), await q.recentSales(ctx.schoolId)],
   dialogs: [
     {
       overlay: 'canteenItemModal',
@@ -58,13 +59,13 @@ const saleRow = (sale) => html`<tr><td>${sale.sold_at}</td><td>${sale.name}</td>
 const stocked = (itemList) => itemList.filter((item) => item.stock > 0);
 
 /**
- * Wires the page and starts the first load (not awaited).
- * @param {{schoolId: number}} ctx
+ * Wires the page; its lists fill in when the route's first read arrives.
+ * @param {import('../../app/router.js').PageContext} ctx
+ * @param {{lists: Promise<unknown[]>}} data the route's data, as `load` answered it
  */
-export function attachCanteen(ctx) {
+export function attachCanteen(ctx, data) {
   let itemList = [];
-  const ops = desk.attach({
-    load: async () => [await q.items(ctx.schoolId), await q.recentSales(ctx.schoolId)],
+  const ops = desk.attach(ctx, data, {
     show([loadedItems, sales], [itemContainer, saleContainer]) {
       itemList = loadedItems;
       drawDeskList(itemContainer, { headers: ['Item', 'Price', 'Stock'], rows: loadedItems, rowMarkup: itemRow, emptyText: 'No items.' });
@@ -143,9 +144,8 @@ export function attachCanteen(ctx) {
     await loadCanteen();
     await showMessage(`Sale recorded — ${rupees(total.value)}`, 'success');
   });
-
-  void loadCanteen();
 }
 
+export const load = desk.load;
 export const template = (data, ctx) => canteenPage(ctx.modules);
-export const attach = (root, data, ctx) => attachCanteen(ctx);
+export const attach = (root, data, ctx) => attachCanteen(ctx, data);

@@ -15,6 +15,7 @@ const desk = operationsDesk({
   line: 'Record who enters or leaves campus.',
   buttons: [{ id: 'openAddGate', label: '+ LOG ENTRY' }],
   lists: [{ id: 'gateListContainer', roomy: true }],
+  read: async (ctx) => [await q.recentEntries(ctx.schoolId)],
   dialogs: [{
     overlay: 'gateModalOverlay',
     title: 'GATE LOG',
@@ -46,12 +47,12 @@ const entryRow = (entry) => html`<tr><td>${entry.logged_at}</td><td>${entry.pers
 ).toUpperCase()}</td><td>${orDash(entry.purpose)}</td>${rowButton('gate-del', entry.id, 'DEL')}</tr>`;
 
 /**
- * Wires the page and starts the first load (not awaited).
- * @param {{schoolId: number}} ctx
+ * Wires the page; its lists fill in when the route's first read arrives.
+ * @param {import('../../app/router.js').PageContext} ctx
+ * @param {{lists: Promise<unknown[]>}} data the route's data, as `load` answered it
  */
-export function attachGate(ctx) {
-  const ops = desk.attach({
-    load: async () => [await q.recentEntries(ctx.schoolId)],
+export function attachGate(ctx, data) {
+  const ops = desk.attach(ctx, data, {
     show([entries], [container]) {
       drawDeskList(container, {
         headers: ['Time', 'Type', 'Name', 'Dir', 'Purpose', ''],
@@ -99,9 +100,8 @@ export function attachGate(ctx) {
       await loadGateLogs();
     },
   });
-
-  void loadGateLogs();
 }
 
+export const load = desk.load;
 export const template = (data, ctx) => gatePage(ctx.modules);
-export const attach = (root, data, ctx) => attachGate(ctx);
+export const attach = (root, data, ctx) => attachGate(ctx, data);

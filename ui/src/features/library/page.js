@@ -18,6 +18,7 @@ const desk = operationsDesk({
   line: 'Catalog books and issue / return copies.',
   buttons: [{ id: 'openAddBook', label: '+ ADD BOOK' }, { id: 'openIssueBook', label: 'ISSUE' }],
   lists: [{ id: 'bookListContainer', caption: 'CATALOG' }, { id: 'issueListContainer', caption: 'ACTIVE ISSUES' }],
+  read: async (ctx) => [await q.books(ctx.schoolId), await q.activeLoans(ctx.schoolId)],
   dialogs: [
     {
       overlay: 'bookModalOverlay',
@@ -63,10 +64,11 @@ const loanRow = (loan) => html`<tr><td>${loan.title}</td><td>${loan.borrower_nam
 const issuable = (bookList) => bookList.filter((book) => book.available > 0);
 
 /**
- * Wires the page and starts the first load (not awaited).
- * @param {{schoolId: number}} ctx
+ * Wires the page; its lists fill in when the route's first read arrives.
+ * @param {import('../../app/router.js').PageContext} ctx
+ * @param {{lists: Promise<unknown[]>}} data the route's data, as `load` answered it
  */
-export function attachLibrary(ctx) {
+export function attachLibrary(ctx, data) {
   // The issue dialog's books as last loaded. A large catalogue makes a select of thousands of
   // options, which costs more than the rest of the page: it is built while the dialog shows.
   let issuableBooks = [];
@@ -74,8 +76,7 @@ export function attachLibrary(ctx) {
   const fillIssueSelect = () =>
     fillSelect('issueBookId', issuableBooks.map((book) => ({ value: book.id, label: `${book.title} (${book.available} left)` })));
 
-  const ops = desk.attach({
-    load: async () => [await q.books(ctx.schoolId), await q.activeLoans(ctx.schoolId)],
+  const ops = desk.attach(ctx, data, {
     show([bookList, loans], [bookContainer, loanContainer]) {
       drawDeskList(bookContainer, { headers: ['Title', 'Author', 'Avail'], rows: bookList, rowMarkup: bookRow, emptyText: 'No books yet.' });
       drawDeskList(loanContainer, { headers: ['Book', 'Borrower', ''], rows: loans, rowMarkup: loanRow, emptyText: 'No active issues.' });
@@ -162,9 +163,8 @@ export function attachLibrary(ctx) {
       if (returned) await showMessage('Book returned.', 'success');
     },
   });
-
-  void loadLibrary();
 }
 
+export const load = desk.load;
 export const template = (data, ctx) => libraryPage(ctx.modules);
-export const attach = (root, data, ctx) => attachLibrary(ctx);
+export const attach = (root, data, ctx) => attachLibrary(ctx, data);

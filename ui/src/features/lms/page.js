@@ -16,6 +16,7 @@ const desk = operationsDesk({
   line: 'Lightweight class-linked learning content (demo stub).',
   buttons: [{ id: 'openAddMaterial', label: '+ MATERIAL' }, { id: 'openAddAssignment', label: '+ ASSIGNMENT' }],
   lists: [{ id: 'materialListContainer', caption: 'MATERIALS' }, { id: 'assignmentListContainer', caption: 'ASSIGNMENTS' }],
+  read: async (ctx) => [await q.materials(ctx.schoolId), await q.assignments(ctx.schoolId)],
   dialogs: [
     {
       overlay: 'materialModalOverlay',
@@ -55,13 +56,13 @@ const materialRow = (m) => html`<tr><td>${m.class_label}</td><td>${m.title}</td>
 const assignmentRow = (a) => html`<tr><td>${a.class_label}</td><td>${a.title}</td><td>${orDash(a.due_date)}</td><td>${a.status}</td></tr>`;
 
 /**
- * Wires the buttons and forms and starts the first load (not awaited). A failed load shows the
- * error in the materials column.
- * @param {{schoolId: number}} ctx
+ * Wires the buttons and forms; the lists fill in when the route's first read arrives. A failed
+ * read shows the error in the materials column.
+ * @param {import('../../app/router.js').PageContext} ctx
+ * @param {{lists: Promise<unknown[]>}} data the route's data, as `load` answered it
  */
-export function attachLms(ctx) {
-  const ops = desk.attach({
-    load: async () => [await q.materials(ctx.schoolId), await q.assignments(ctx.schoolId)],
+export function attachLms(ctx, data) {
+  const ops = desk.attach(ctx, data, {
     show([materialList, assignmentList], [materialContainer, assignmentContainer]) {
       drawDeskList(materialContainer, { headers: ['Class', 'Title', 'Desc'], rows: materialList, rowMarkup: materialRow, emptyText: 'No materials.' });
       drawDeskList(assignmentContainer, {
@@ -96,9 +97,8 @@ export function attachLms(ctx) {
     q.addMaterial(ctx.schoolId, { classLabel, title, description: optionalText(fieldValue('matDesc')) })));
   ops.onSubmit('assignmentForm', saveFrom('assignmentModalOverlay', { classId: 'asgClass', titleId: 'asgTitle' }, (classLabel, title) =>
     q.addAssignment(ctx.schoolId, { classLabel, title, dueDate: optionalText(fieldValue('asgDue')) })));
-
-  void loadLmsLists();
 }
 
+export const load = desk.load;
 export const template = (data, ctx) => lmsPage(ctx.modules);
-export const attach = (root, data, ctx) => attachLms(ctx);
+export const attach = (root, data, ctx) => attachLms(ctx, data);

@@ -69,7 +69,10 @@ function cellMarkup(index, key, day, period) {
   const slot = index.slotAt(key, day, period);
   const classes = index.isConflict(slot) ? 'tt-slot-edit tt-conflict' : 'tt-slot-edit';
   const readonly = period === BREAK_PERIOD ? html` readonly` : '';
-  return html`<td class="tt-slot-cell"><input type="text" class="${classes}" data-class="${key}" data-day="${day}" data-period="${period}" value="${cellText(slot)}"${readonly}></td>`;
+  const text = cellText(slot);
+  // The whole text on hover, for a cell too narrow to show it.
+  const title = text ? html` title="${text}"` : '';
+  return html`<td class="tt-slot-cell"><input type="text" class="${classes}" data-class="${key}" data-day="${day}" data-period="${period}" value="${text}"${title}${readonly}></td>`;
 }
 
 /** The grid body for the shown day: a "Showing" line, then one row per class key. */

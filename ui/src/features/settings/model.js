@@ -2,6 +2,7 @@
 // belongs to, the sync panel's shown values and the texts its actions report.
 
 import { isAccentColour } from '../../app/branding.js';
+import { withRestoreLosses } from '../../sync/index.js';
 
 /** The named accents, in the order their cards are shown. */
 export const themeVariants = Object.freeze([
@@ -160,10 +161,14 @@ export function pullReport(vault, rows) {
   return { text: 'Pull failed — check passphrase and network.', kind: 'error' };
 }
 
-/** The PULL report, with the vault's failure (another school's backup, a failed safety copy) after a generic one. */
-export function pullReportWithCause(vault, rows, vaultError) {
+/**
+ * The PULL report, with the vault's failure (another school's backup, a failed safety copy) after
+ * a generic one, and what a restored vault backup could not bring back after a success.
+ */
+export function pullReportWithCause(vault, rows, vaultError, vaultLosses = null) {
   const report = pullReport(vault, rows);
   if (report.kind === 'error' && vault === 'error' && vaultError) return { ...report, text: `${report.text}\n\n${vaultError}` };
+  if (vault === 'restored') return { ...report, text: withRestoreLosses(report.text, vaultLosses) };
   return report;
 }
 

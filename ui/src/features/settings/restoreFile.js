@@ -7,16 +7,16 @@ import { session } from '../../app/session.js';
 import { confirmAction, showMessage } from '../../app/dialog.js';
 import { byId } from '../../app/dom.js';
 import { errorText } from '../../native/errorText.js';
-import { minPassphraseLength, openBackupText, rememberPassphrase, restoreInSlot } from '../../sync/index.js';
+import { minPassphraseLength, openBackupText, rememberPassphrase, restoreInSlot, withRestoreLosses } from '../../sync/index.js';
 
 export const filePassphraseText = 'Enter the backup passphrase to decrypt and restore.';
 export const fileMissingText = 'Select a local backup file or paste a full path to a .tessary.bak file.';
 export const fileConfirmText =
   "Restore will overwrite this school's students, teachers, staff, and ops data from the backup. Continue?";
 
-/** The success message after restoring school `code` from a file. */
-export function fileRestoredText(code) {
-  return `Restore complete for ${code}.\n\nLog out and log back in if School Code / session looks stale.`;
+/** The success message after restoring school `code` from a file, with what it could not bring back. */
+export function fileRestoredText(code, losses = null) {
+  return withRestoreLosses(`Restore complete for ${code}.\n\nLog out and log back in if School Code / session looks stale.`, losses);
 }
 
 /** The failure message for `error`. */
@@ -72,9 +72,9 @@ export async function restoreFromFile(form = readRestoreFileForm()) {
         ? await readBackupFileAtPath({ path })
         : await readCloudBackup({ filename });
     const envelope = await openBackupText(String(text).trim(), passphrase);
-    await restoreInSlot(envelope, passphrase);
+    const losses = await restoreInSlot(envelope, passphrase);
     rememberPassphrase(session.schoolId, passphrase);
-    void showMessage(fileRestoredText(envelope.school_code), 'success');
+    void showMessage(fileRestoredText(envelope.school_code, losses), 'success');
     return envelope;
   } catch (error) {
     void showMessage(fileFailedText(error), 'error');

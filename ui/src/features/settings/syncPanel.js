@@ -237,8 +237,8 @@ export function attachCloudSyncPanel(ctx) {
       if (!confirmed) return;
       rememberPassphrase(schoolId, passphrase);
       showProgress({ step: 'pull' });
-      const { rows, vault, vaultError } = await pullFromCloud(schoolId, code, passphrase, { onProgress: showProgress });
-      const report = pullReportWithCause(vault, rows, vaultError);
+      const { rows, vault, vaultError, vaultLosses } = await pullFromCloud(schoolId, code, passphrase, { onProgress: showProgress });
+      const report = pullReportWithCause(vault, rows, vaultError, vaultLosses);
       void showMessage(report.text, report.kind);
       await Promise.all([refreshBackupFileList(), refreshStatusLines(schoolId)]);
     }),

@@ -18,6 +18,7 @@ const desk = operationsDesk({
   line: 'Define bus routes and assign student riders.',
   buttons: [{ id: 'openAddRoute', label: '+ ADD ROUTE' }, { id: 'openAddRider', label: '+ RIDER' }],
   lists: [{ id: 'routeListContainer', caption: 'ROUTES' }, { id: 'riderListContainer', caption: 'RIDERS' }],
+  read: async (ctx) => [await q.routes(ctx.schoolId), await q.riders(ctx.schoolId)],
   dialogs: [
     {
       overlay: 'routeModalOverlay',
@@ -60,12 +61,12 @@ const routeRow = (route) => html`<tr><td>${route.route_name}</td><td>${orDash(ro
 const riderRow = (rider) => html`<tr><td>${rider.student_name}</td><td>${rider.route_name}</td><td>${orDash(rider.stop_name)}</td></tr>`;
 
 /**
- * Wires the page and starts the first load (not awaited).
- * @param {{schoolId: number}} ctx
+ * Wires the page; its lists fill in when the route's first read arrives.
+ * @param {import('../../app/router.js').PageContext} ctx
+ * @param {{lists: Promise<unknown[]>}} data the route's data, as `load` answered it
  */
-export function attachTransport(ctx) {
-  const ops = desk.attach({
-    load: async () => [await q.routes(ctx.schoolId), await q.riders(ctx.schoolId)],
+export function attachTransport(ctx, data) {
+  const ops = desk.attach(ctx, data, {
     show([routeList, riderList], [routeContainer, riderContainer]) {
       drawDeskList(routeContainer, { headers: ['Route', 'Vehicle', 'Driver', 'Cap'], rows: routeList, rowMarkup: routeRow, emptyText: 'No routes.' });
       drawDeskList(riderContainer, { headers: ['Student', 'Route', 'Stop'], rows: riderList, rowMarkup: riderRow, emptyText: 'No riders.' });
@@ -135,9 +136,8 @@ export function attachTransport(ctx) {
     ops.close('riderModalOverlay');
     await loadTransport();
   });
-
-  void loadTransport();
 }
 
+export const load = desk.load;
 export const template = (data, ctx) => transportPage(ctx.modules);
-export const attach = (root, data, ctx) => attachTransport(ctx);
+export const attach = (root, data, ctx) => attachTransport(ctx, data);

@@ -95,6 +95,20 @@ test('the PULL report, checked in order: merged or restored, both empty, not con
     'Pull failed — check passphrase and network.\n\nBackup belongs to school S1, but this computer\'s school #1 is S2. Nothing was restored.',
   );
   assert.equal(pullReportWithCause('restored', 'merged', 'x').text, merged('restored', 'merged'));
+  const lossCases = [
+    [{ emptiedValues: 0, leftOutRows: 0 }, ''],
+    [{ emptiedValues: 2, leftOutRows: 0 }, '\n\n2 value(s) in the backup could not be restored and were left empty.'],
+    [{ emptiedValues: 0, leftOutRows: 1 }, '\n\n1 row(s) of the backup could not be restored and were left out.'],
+    [
+      { emptiedValues: 1, leftOutRows: 3 },
+      '\n\n1 value(s) in the backup could not be restored and were left empty. 3 row(s) of the backup could not be restored and were left out.',
+    ],
+  ];
+  for (const [losses, tail] of lossCases) {
+    assert.equal(pullReportWithCause('restored', 'merged', null, losses).text, merged('restored', 'merged') + tail, JSON.stringify(losses));
+  }
+  // Only a restored vault backup reports losses.
+  assert.equal(pullReportWithCause('empty', 'merged', null, { emptiedValues: 2, leftOutRows: 1 }).text, merged('empty', 'merged'));
 });
 
 test('the progress line names the step, and rows done of rows total when counted', () => {

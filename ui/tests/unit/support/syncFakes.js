@@ -172,6 +172,10 @@ async function commandOf(world, cmd, args) {
     case 'supabase_fetch_sync_records':
       return typeof world.cloudRecords === 'function' ? world.cloudRecords(args) : world.cloudRecords;
     case 'plugin:sql|execute_batch':
+      if (args.statements.every((st) => /^INSERT INTO cloud_sync_queue/.test(st.query))) {
+        world.marks.push(...args.statements.map((st) => st.values[1]));
+        return args.statements.map(() => ({ rowsAffected: 1, lastInsertId: world.marks.length }));
+      }
       if (args.statements.every((st) => bookkeeping(world, st.query, st.values))) {
         return args.statements.map(() => ({ rowsAffected: 1, lastInsertId: 0 }));
       }

@@ -1,0 +1,96 @@
+// Every list at the window's narrowest (960 pixels wide) and at a common laptop width, filled with
+// long names, long texts, large amounts and many bills: each cell shows its text whole (wrapped,
+// or cut with an ellipsis and whole in its title), the columns stay apart and under their
+// headings, and no button is cut off at the edge of its panel (a panel may scroll sideways).
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { useApp } from './fixture.js';
+import { layoutFaults, longBillCount, longListsSql } from './layout-support.js';
+import { registerSchool, signIn, sqlText } from './signin-support.js';
+
+const app = useApp();
+const widths = [960, 1366];
+let school;
+
+/** Opens a page by its sidebar link, and an accountancy tab when given; waits for `ready`. */
+async function open(page, { nav, tab, ready }) {
+  await page.click(`#${nav}`);
+  if (tab) await page.click(`.acct-tab[data-tab="${tab}"]`);
+  await page.waitForSelector(ready, { timeout: 60000 });
+}
+
+/** The faults of the panels at each width, each led by the width. */
+async function faultsAtWidths(page, panels) {
+  const faults = [];
+  for (const width of widths) {
+    await page.setViewportSize({ width, height: 800 });
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    faults.push(...(await page.evaluate(layoutFaults, { panels })).map((fault) => `${width} px: ${fault}`));
+  }
+  await page.setViewportSize({ width: 1280, height: 800 });
+  return faults;
+}
+
+app.test('a school with long names, long texts and many bills signs in', async ({ page }) => {
+  const code = await registerSchool(page, { username: 'narrowlists', name: 'Shree Saraswati Higher Secondary School' });
+  await signIn(page, { code, username: 'narrowlists' });
+  const [{ id }] = app.db(`SELECT id FROM schools WHERE school_code = ${sqlText(code)};`);
+  app.db(longListsSql(id));
+  school = { code, id };
+});
+
+const lists = [
+  { name: 'the students register', nav: 'navStudents', panels: ['#studentListContainer'] },
+  { name: 'the faculty register', nav: 'navFaculty', panels: ['#teacherListContainer'] },
+  { name: "the principal's staff and class assignments", nav: 'navPrincipal', panels: ['#staffListContainer', '#teacherAssignContainer'] },
+  { name: 'the timetable grid', nav: 'navSchedule', panels: ['.temporal-grid-wrap'], ready: '#ttWeeklyBody input' },
+  { name: 'the LMS materials and assignments', nav: 'navLms', panels: ['#materialListContainer', '#assignmentListContainer'] },
+  { name: 'the gate log', nav: 'navGate', panels: ['#gateListContainer'] },
+  { name: 'the library catalog and issues', nav: 'navLibrary', panels: ['#bookListContainer', '#issueListContainer'] },
+  { name: 'the canteen items and sales', nav: 'navCanteen', panels: ['#canteenItemList', '#canteenSaleList'] },
+  { name: 'the transport routes and riders', nav: 'navTransport', panels: ['#routeListContainer', '#riderListContainer'] },
+  // Every bill drawn, so the columns of each chunk are compared with the header's.
+  { name: 'the bills', nav: 'navAccountancy', panels: ['#invoiceListContainer'], rowCount: longBillCount },
+  { name: 'the fee types', nav: 'navAccountancy', tab: 'catalog', panels: ['#feeTypeContainer'] },
+  { name: 'the fee structures', nav: 'navAccountancy', tab: 'structures', panels: ['#feeStructureContainer'] },
+  { name: 'the ledger', nav: 'navAccountancy', tab: 'ledger', panels: ['#ledgerContainer'] },
+  { name: 'the fee reminders', nav: 'navAccountancy', tab: 'reminders', panels: ['#reminderListContainer'] },
+];
+
+for (const list of lists) {
+  app.test(`${list.name}: every cell whole and every button inside its panel at ${widths.join(' and ')} pixels`, async ({ page }) => {
+    assert.ok(school, 'the school signed in');
+    await open(page, { ...list, ready: list.ready ?? `${list.panels.at(-1)} tbody tr` });
+    if (list.rowCount) {
+      await page.waitForFunction(([panel, count]) => document.querySelectorAll(`${panel} tbody tr`).length === count, [list.panels[0], list.rowCount]);
+    }
+    assert.deepEqual(await faultsAtWidths(page, list.panels), []);
+  });
+}
+
+app.test('the local backup list of Settings shows the longest file name whole inside its panel at 960 pixels', async ({ page }) => {
+  assert.ok(school, 'the school signed in');
+  // A pre-restore safety copy has the longest name the folder holds.
+  const longest = `${school.code}-20250315-1201-pre-restore-2.tessary.bak`;
+  const folder = join(app.home.dataHome, app.config.identifier, 'cloud-backups');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, longest), '{}');
+  await page.setViewportSize({ width: 960, height: 800 });
+  await page.click('#navSettings');
+  await page.waitForSelector(`#cloudBackupFileSelect option[value="${longest}"]`, { state: 'attached', timeout: 60000 });
+  await page.selectOption('#cloudBackupFileSelect', longest);
+  const shown = await page.evaluate(() => {
+    const select = document.getElementById('cloudBackupFileSelect');
+    const style = getComputedStyle(select);
+    const context = document.createElement('canvas').getContext('2d');
+    context.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+    const room = select.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const panel = select.closest('.module-panel').getBoundingClientRect();
+    const box = select.getBoundingClientRect();
+    return { fits: context.measureText(select.value).width <= room, inside: box.left >= panel.left && box.right <= panel.right };
+  });
+  await page.setViewportSize({ width: 1280, height: 800 });
+  assert.deepEqual(shown, { fits: true, inside: true });
+});
