@@ -21,6 +21,12 @@ export function formatClassLabel(className, section) {
   return s ? `${c}-${s}` : c;
 }
 
+/** A positive whole number from a text (a form value or a row's data-id), else null. */
+export function idOf(text) {
+  const id = Number(text);
+  return text !== '' && Number.isSafeInteger(id) && id > 0 ? id : null;
+}
+
 const INVOICE_PREFIX = 'INV-';
 const INVOICE_SPAN = 100_000_000;
 
