@@ -29,7 +29,8 @@ const drawAhead = '1200px 0px';
 // The observer of each container's last drawing, disconnected when the container is drawn again.
 const observers = new WeakMap();
 
-function colgroup(count) {
+/** One `col` per column, for the widths the list's CSS gives. */
+export function colgroup(count) {
   return html`<colgroup>${Array.from({ length: count }, () => html`<col>`)}</colgroup>`;
 }
 

@@ -41,27 +41,62 @@ function dialogTitle(kind, title) {
 export function showMessage(message, kind = 'info', options = {}) {
   const shownKind = dialogKind(kind);
   const { title, acknowledgeLabel = 'ACKNOWLEDGE', actionLabel } = options ?? {};
-
-  const overlay = element('div', 'tessary-modal-overlay');
-  const box = element('div', 'tessary-modal-box');
-  const actions = element('div', 'tessary-modal-actions');
   const hasAction = actionLabel !== undefined && actionLabel !== null;
-  const actionButton = hasAction
-    ? element('button', 'tessary-modal-btn tessary-modal-btn-action', String(actionLabel))
-    : null;
-  const ackButton = element('button', 'tessary-modal-btn tessary-modal-btn-ack', String(acknowledgeLabel ?? 'ACKNOWLEDGE'));
-  for (const button of [actionButton, ackButton]) {
+  const { actions, action, acknowledge } = modalButtons(hasAction ? String(actionLabel) : null, String(acknowledgeLabel ?? 'ACKNOWLEDGE'));
+  const { overlay } = modalFrame({
+    parts: [
+      element('div', `tessary-modal-title ${shownKind}`, dialogTitle(shownKind, title)),
+      element('div', 'tessary-modal-message', String(message ?? '')),
+      actions,
+    ],
+  });
+  return openModal(overlay, { action, acknowledge, outsideAnswer: false });
+}
+
+/**
+ * The overlay and box of a modal, the box holding `parts` in order; extra classes follow the
+ * base ones. Nothing is shown until the overlay is appended to the body.
+ * @param {{overlayClass?: string, boxClass?: string, parts: Node[]}} options
+ * @returns {{overlay: HTMLElement, box: HTMLElement}}
+ */
+export function modalFrame({ overlayClass = '', boxClass = '', parts }) {
+  const overlay = element('div', `tessary-modal-overlay${overlayClass ? ` ${overlayClass}` : ''}`);
+  const box = element('div', `tessary-modal-box${boxClass ? ` ${boxClass}` : ''}`);
+  box.append(...parts);
+  overlay.append(box);
+  return { overlay, box };
+}
+
+/**
+ * A modal's row of buttons: the action button (none when its label is null) above the
+ * acknowledge button.
+ * @param {string|null} actionLabel
+ * @param {string} acknowledgeLabel
+ */
+export function modalButtons(actionLabel, acknowledgeLabel) {
+  const actions = element('div', 'tessary-modal-actions');
+  const action = actionLabel === null
+    ? null
+    : element('button', 'tessary-modal-btn tessary-modal-btn-action', actionLabel);
+  const acknowledge = element('button', 'tessary-modal-btn tessary-modal-btn-ack', acknowledgeLabel);
+  for (const button of [action, acknowledge]) {
     if (!button) continue;
     button.type = 'button';
     actions.append(button);
   }
-  box.append(
-    element('div', `tessary-modal-title ${shownKind}`, dialogTitle(shownKind, title)),
-    element('div', 'tessary-modal-message', String(message ?? '')),
-    actions,
-  );
-  overlay.append(box);
+  return { actions, action, acknowledge };
+}
 
+/**
+ * Shows the overlay on the body and resolves once with the answer: true for the action button,
+ * false for the acknowledge button, `outsideAnswer` for a click on the overlay outside the box
+ * (such a click does nothing when it is undefined). The overlay is removed when answered. Focus
+ * goes to the action button when there is one, else to the acknowledge button.
+ * @param {HTMLElement} overlay
+ * @param {{action: HTMLElement|null, acknowledge: HTMLElement, outsideAnswer?: boolean}} buttons
+ * @returns {Promise<boolean>}
+ */
+export function openModal(overlay, { action, acknowledge, outsideAnswer }) {
   return new Promise((resolve) => {
     let settled = false;
     const close = (answer) => {
@@ -70,13 +105,13 @@ export function showMessage(message, kind = 'info', options = {}) {
       overlay.remove();
       resolve(answer);
     };
-    ackButton.addEventListener('click', () => close(false));
-    actionButton?.addEventListener('click', () => close(true));
+    acknowledge.addEventListener('click', () => close(false));
+    action?.addEventListener('click', () => close(true));
     overlay.addEventListener('click', (event) => {
-      if (event.target === overlay) close(false);
+      if (event.target === overlay && outsideAnswer !== undefined) close(outsideAnswer);
     });
     document.body.append(overlay);
-    (actionButton ?? ackButton).focus();
+    (action ?? acknowledge).focus();
   });
 }
 

@@ -1,10 +1,8 @@
 // How pages report a failed read or write: the error as JSON text after a fixed prefix, in the
 // message dialog (writes) or in the list's place (loads). An Error shows its message, never "{}".
 
-import { errorJson } from './registerRules.js';
+import { errorJson } from '../native/errorText.js';
 import { showMessage } from './dialog.js';
-
-export { errorJson };
 
 /**
  * Shows "<prefix><error as JSON>" in the message dialog, kind "error"; resolves when it is closed.

@@ -24,44 +24,18 @@ import { guardSubmit, oneAtATime } from './busy.js';
 import { drawChunkedTable } from './chunkedTable.js';
 import { byId, html, setMarkup } from './dom.js';
 import { showFailure, showListNote, showLoadFailure } from './failure.js';
+import { fieldGroup } from './fields.js';
 import { modulePageFrame } from './frame.js';
 import { rowActions } from './rowActions.js';
 
 export const writeFailurePrefix = 'ERROR: ';
 
-/**
- * @typedef {object} FieldSpec
- * @property {string} id
- * @property {string} label
- * @property {'text'|'number'|'select'|'date'} kind
- * @property {string} [placeholder]
- * @property {boolean} [required]
- * @property {number} [min]
- * @property {string|number} [step]
- * @property {string|number} [value] the initial value
- * @property {Array<{value: string, label: string}>} [options] a select's fixed options
- */
-
-function fieldControl(field) {
-  if (field.kind === 'select') {
-    return html`<select id="${field.id}" class="student-filter-select ops-select">${(field.options ?? []).map(
-      (o) => html`<option value="${o.value}">${o.label}</option>`,
-    )}</select>`;
-  }
-  const number = field.kind === 'number';
-  return html`<div class="field-input-wrap"><input type="${field.kind}" id="${field.id}" autocomplete="off"${
-    field.placeholder === undefined ? '' : html` placeholder="${field.placeholder}"`
-  }${number ? html` min="${field.min}" step="${field.step ?? 1}"` : ''}${field.value === undefined ? '' : html` value="${field.value}"`}${
-    field.required ? html` required` : ''
-  }></div>`;
-}
-
-function fieldGroup(field) {
-  return html`<div class="field-group"><label class="field-label" for="${field.id}">${field.label}</label>${fieldControl(field)}</div>`;
-}
+// The desks' selects stand outside the input frame, in the filter selects' look.
+const deskFieldLook = { bareSelect: true, selectClass: 'student-filter-select ops-select' };
 
 function fieldRow(row) {
-  return row.length === 1 ? fieldGroup(row[0]) : html`<div class="ops-field-row">${row.map(fieldGroup)}</div>`;
+  const group = (field) => fieldGroup(field, deskFieldLook);
+  return row.length === 1 ? group(row[0]) : html`<div class="ops-field-row">${row.map(group)}</div>`;
 }
 
 function dialogMarkup(dialog) {

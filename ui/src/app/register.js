@@ -1,6 +1,6 @@
 // The list-with-modal register: one implementation behind the Students and Faculty pages, each a
 // configuration of ids, texts, fields, columns and queries. Other list pages reuse its parts
-// (formFields, the chunked table of chunkedTable.js, rowActions.js, the guards of busy.js,
+// (the chunked table of chunkedTable.js, rowActions.js, the guards of busy.js,
 // failure.js).
 //
 // API
@@ -27,7 +27,6 @@
 //                                                options back to ALL); nothing else is read.
 //   register.openModal(id?) / closeModal()       add mode (no id) or edit mode filled from the list.
 //   register.openDelete(id) / closeDelete()      the confirmation with its pending id.
-//   formFields(rows) → html, fieldGroup(field)   form rows of labelled fields (see FieldSpec).
 //   statusPill(status), orDash(value), genderOptions   shared cells and options.
 //
 // Configuration (every text is the page's own, used as given):
@@ -62,6 +61,7 @@ import { drawChunkedTable } from './chunkedTable.js';
 import { showMessage } from './dialog.js';
 import { byId, html, setMarkup } from './dom.js';
 import { showFailure, showListNote, showLoadFailure } from './failure.js';
+import { formFields } from './fields.js';
 import { sortedPlace } from './registerRules.js';
 import { rowActions } from './rowActions.js';
 import { modulePageFrame } from './frame.js';
@@ -78,34 +78,6 @@ export const orDash = (value) => (value === null || value === undefined || value
 export function statusPill(status) {
   const text = String(status ?? '');
   return html`<span class="student-status-pill ${text}">${text.toUpperCase()}</span>`;
-}
-
-/**
- * @typedef {object} FieldSpec
- * @property {string} label
- * @property {string} id
- * @property {'text'|'date'|'select'|'password'} kind
- * @property {string} [placeholder]
- * @property {Array<{value: string, label: string}>} [options] for a select
- * @property {string} [column] the row column that fills the field in edit mode
- * @property {string} [autocomplete]
- */
-
-function fieldControl(field) {
-  if (field.kind === 'select') {
-    return html`<select id="${field.id}">${(field.options ?? []).map((o) => html`<option value="${o.value}">${o.label}</option>`)}</select>`;
-  }
-  return html`<input type="${field.kind}" id="${field.id}" placeholder="${field.placeholder ?? ''}" autocomplete="${field.autocomplete ?? 'off'}">`;
-}
-
-/** One labelled field: `field-group` > `field-label` + `field-input-wrap` > the control. */
-export function fieldGroup(field) {
-  return html`<div class="field-group"><label class="field-label" for="${field.id}">${field.label}</label><div class="field-input-wrap">${fieldControl(field)}</div></div>`;
-}
-
-/** Form rows of labelled fields: one `form-row` per row of FieldSpecs. */
-export function formFields(rows) {
-  return rows.map((row) => html`<div class="form-row">${row.map(fieldGroup)}</div>`);
 }
 
 /** The register page's markup for the user's module list. */

@@ -137,15 +137,3 @@ export function rowMatchesSearch(key, row, columns) {
 export function passesFilter(filter, value) {
   return filter === '' || filter === value;
 }
-
-/**
- * A failure as JSON text for the message dialog. Statements reject with the database's text, which
- * shows quoted; an Error thrown by page code shows its message, never "{}".
- * @param {unknown} error
- * @returns {string}
- */
-export function errorJson(error) {
-  const value = error instanceof Error ? error.message : error;
-  const json = JSON.stringify(value);
-  return json === undefined ? String(value) : json;
-}

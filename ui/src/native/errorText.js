@@ -1,5 +1,6 @@
-// One wording for failures of any shape: native commands reject with their error text, the
-// crypto, the script engine and the page with Error objects.
+// The wordings of a failure of any shape: native commands reject with their error text, the
+// crypto, the script engine and the page with Error objects. Every page and dialog takes its
+// failure text from here.
 
 /**
  * The failure as text: a text as it is, else its non-empty `message`, else its string form;
@@ -12,4 +13,22 @@ export function errorText(error) {
   if (error === null || error === undefined) return '';
   if (typeof error.message === 'string' && error.message !== '') return error.message;
   return String(error);
+}
+
+/**
+ * The failure as JSON text, as reads and writes report it. Statements reject with the database's
+ * text, which shows quoted; an Error shows its message, never "{}". A value JSON cannot write
+ * (cyclic, or undefined) shows in its string form.
+ * @param {unknown} error
+ * @returns {string}
+ */
+export function errorJson(error) {
+  const value = error instanceof Error ? error.message : error;
+  let json;
+  try {
+    json = JSON.stringify(value);
+  } catch {
+    json = undefined;
+  }
+  return json === undefined ? String(value) : json;
 }

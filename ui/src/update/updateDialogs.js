@@ -1,11 +1,11 @@
 // The dialogs of an update: the prompt that offers a newer version, the overlay shown while the
 // native side downloads and schedules the installer, and the failure dialogs that offer a visible
-// retry and then the download page. They share the look of the message dialog, with update
-// classes on top.
+// retry and then the download page. They are the message dialog's modal, with update classes on
+// top.
 
 import { downloadAndRunInstaller, openUrl } from '../native/commands.js';
 import { defaultDownloadUrl, updateSiteHost } from '../config/updateSite.js';
-import { showMessage } from '../app/dialog.js';
+import { modalButtons, modalFrame, openModal, showMessage } from '../app/dialog.js';
 import { element } from '../app/dom.js';
 import { errorText } from '../native/errorText.js';
 import { clearPendingUpdate, setPendingUpdate } from './version.js';
@@ -18,20 +18,21 @@ export const progressTickMs = 900;
 /** Where the bar stops once the command has answered: the program is exiting. */
 export const progressDone = 98;
 
-/** The overlay and box every update dialog is made of, holding the scan, the title and the message. */
-function updateDialog({ dataKey, boxClass, titleId, title, message }) {
-  const overlay = element('div', 'tessary-modal-overlay tessary-update-overlay');
-  overlay.dataset[dataKey] = '1';
-  const box = element('div', `tessary-modal-box tessary-update-box${boxClass ? ` ${boxClass}` : ''}`);
-  box.setAttribute('role', 'dialog');
-  box.setAttribute('aria-modal', 'true');
-  box.setAttribute('aria-labelledby', titleId);
+/** The overlay and box every update dialog is made of, holding the scan, the title, the message and `rest`. */
+function updateDialog({ dataKey, boxClass, titleId, title, message, rest = [] }) {
   const scan = element('div', 'tessary-update-scan');
   scan.setAttribute('aria-hidden', 'true');
   const titleNode = element('div', 'tessary-modal-title tessary-update-title', title);
   titleNode.id = titleId;
-  box.append(scan, titleNode, element('div', 'tessary-modal-message tessary-update-message', message));
-  overlay.append(box);
+  const { overlay, box } = modalFrame({
+    overlayClass: 'tessary-update-overlay',
+    boxClass: `tessary-update-box${boxClass ? ` ${boxClass}` : ''}`,
+    parts: [scan, titleNode, element('div', 'tessary-modal-message tessary-update-message', message), ...rest],
+  });
+  overlay.dataset[dataKey] = '1';
+  box.setAttribute('role', 'dialog');
+  box.setAttribute('aria-modal', 'true');
+  box.setAttribute('aria-labelledby', titleId);
   return { overlay, box };
 }
 
@@ -61,36 +62,15 @@ function delay(ms) {
  */
 export function promptUpdate(manifest) {
   const message = trimmedOrNull(manifest?.message) ?? defaultUpdateMessage;
-  const { overlay, box } = updateDialog({
+  const { actions, action, acknowledge } = modalButtons('UPDATE NOW', 'LATER');
+  const { overlay } = updateDialog({
     dataKey: 'tessaryUpdatePrompt',
     titleId: 'tessary-update-title',
     title: 'Update available',
     message,
+    rest: [actions],
   });
-  const actions = element('div', 'tessary-modal-actions');
-  const updateNow = element('button', 'tessary-modal-btn tessary-modal-btn-action', 'UPDATE NOW');
-  const later = element('button', 'tessary-modal-btn tessary-modal-btn-ack', 'LATER');
-  updateNow.type = 'button';
-  later.type = 'button';
-  actions.append(updateNow, later);
-  box.append(actions);
-
-  return new Promise((resolve) => {
-    let settled = false;
-    const close = (answer) => {
-      if (settled) return;
-      settled = true;
-      overlay.remove();
-      resolve(answer);
-    };
-    updateNow.addEventListener('click', () => close(true));
-    later.addEventListener('click', () => close(false));
-    overlay.addEventListener('click', (event) => {
-      if (event.target === overlay && manifest?.mandatory !== true) close(false);
-    });
-    document.body.append(overlay);
-    updateNow.focus();
-  });
+  return openModal(overlay, { action, acknowledge, outsideAnswer: manifest?.mandatory === true ? undefined : false });
 }
 
 /**
@@ -99,20 +79,20 @@ export function promptUpdate(manifest) {
  * @returns {{overlay: HTMLElement, setProgress: (percent: number) => void, remove: () => void}}
  */
 export function showInstallOverlay() {
-  const { overlay, box } = updateDialog({
-    dataKey: 'tessaryUpdateBusy',
-    boxClass: 'tessary-update-box-busy',
-    titleId: 'tessary-install-title',
-    title: 'Installing update',
-    message: 'Please wait \u2014 Tessary will restart when finished.',
-  });
   const track = element('div', 'tessary-update-progress');
   track.setAttribute('aria-hidden', 'true');
   const bar = element('div', 'tessary-update-progress-bar');
   bar.setAttribute('data-bar', '');
   bar.style.width = '8%';
   track.append(bar);
-  box.append(track);
+  const { overlay } = updateDialog({
+    dataKey: 'tessaryUpdateBusy',
+    boxClass: 'tessary-update-box-busy',
+    titleId: 'tessary-install-title',
+    title: 'Installing update',
+    message: 'Please wait \u2014 Tessary will restart when finished.',
+    rest: [track],
+  });
   document.body.append(overlay);
   return {
     overlay,

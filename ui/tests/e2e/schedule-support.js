@@ -87,7 +87,10 @@ export function cell(page, key, day, period) {
  */
 export function watchSyncMarks(page) {
   const watch = watchBridge(page);
-  const markCalls = () => watch.calls.filter((call) => String(call.args?.query ?? '').startsWith('INSERT INTO cloud_sync_queue')).length;
+  // The marks go as one statement or as one unit of statements.
+  const queriesOf = (args) => [args?.query, ...(args?.statements ?? []).map((s) => s?.query)];
+  const isMark = (call) => queriesOf(call.args).some((query) => String(query ?? '').startsWith('INSERT INTO cloud_sync_queue'));
+  const markCalls = () => watch.calls.filter(isMark).length;
   return {
     async marked(wait = 3000) {
       for (let waited = 0; !markCalls() && waited < wait; waited += 100) await page.waitForTimeout(100);

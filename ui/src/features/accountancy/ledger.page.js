@@ -1,7 +1,7 @@
 // The LEDGER and REMINDERS tabs: read-only views of the school's bills, and the reminder drafts.
-import { drawList, latestOnly, showInList } from '../../app/chunkedList.js';
 import { showMessage } from '../../app/dialog.js';
 import { byId, html } from '../../app/dom.js';
+import { drawList, latestOnly, showInList } from './chunkedList.js';
 import { errorText, filterLedger } from './model.js';
 import { remaining, rs } from './money.js';
 import * as q from './queries.js';

@@ -1,29 +1,17 @@
 // Pure rules of the accountancy page other than money: texts of errors and labels, invoice
 // numbers, the year rollover's labels and the printable-bill record.
 
+import { errorJson } from '../../native/errorText.js';
+
 /** An error as message text: its message, a text as it is, else its JSON (or its string form). */
 export function errorText(error) {
   if (error instanceof Error) return error.message;
-  if (typeof error === 'string') return error;
-  try {
-    const json = JSON.stringify(error);
-    if (json !== undefined) return json;
-  } catch {
-    // Cyclic or otherwise unserialisable: fall through to the plain string form.
-  }
-  return String(error);
+  return typeof error === 'string' ? error : errorJson(error);
 }
 
 /** "ERROR: " and the error as JSON text, as failed writes are reported. */
 export function writeErrorText(error) {
-  const value = error instanceof Error ? error.message : error;
-  let json;
-  try {
-    json = JSON.stringify(value);
-  } catch {
-    json = undefined;
-  }
-  return `ERROR: ${json ?? String(value)}`;
+  return `ERROR: ${errorJson(error)}`;
 }
 
 /** Class and section, both trimmed: "8-A", or the class alone when the section is empty. */
@@ -31,6 +19,12 @@ export function formatClassLabel(className, section) {
   const c = String(className ?? '').trim();
   const s = String(section ?? '').trim();
   return s ? `${c}-${s}` : c;
+}
+
+/** A positive whole number from a text (a form value or a row's data-id), else null. */
+export function idOf(text) {
+  const id = Number(text);
+  return text !== '' && Number.isSafeInteger(id) && id > 0 ? id : null;
 }
 
 const INVOICE_PREFIX = 'INV-';

@@ -1,7 +1,8 @@
 // The principal's console rules: how module grants are stored and shown, which boxes a role ticks,
 // the staff form's refusals and failure texts, and the assignment form's values.
 
-import { errorJson, optionalText, requiredText } from '../../app/registerRules.js';
+import { optionalText, requiredText } from '../../app/registerRules.js';
+import { errorJson } from '../../native/errorText.js';
 
 export const staffTexts = Object.freeze({
   required: 'Full name and username are required.',

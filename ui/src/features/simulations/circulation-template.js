@@ -1,7 +1,7 @@
 // The circulation lab's markup (Corvane V2.7): readings and anatomy tools on the left, the 3D heart
 // in the centre, the model's controls on the right. Values shown are those before the first frame.
 import { html } from '../../app/dom.js';
-import { experimentInfo } from './cv-model.js';
+import { experimentInfo } from './cv-texts.js';
 import { simPageFrame } from './sim-frame.js';
 
 const normal = experimentInfo('normal');

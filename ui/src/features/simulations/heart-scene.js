@@ -1,36 +1,20 @@
 // The heart viewer's scene without a renderer: lights, floor, procedural heart, vessels, blood
 // particles, the view state (glass, layers, wireframe, explode, slice, electrical, highlight), picking
-// and the beat animation. Needs three.js but no WebGL, so all of it runs in Node tests.
+// and the beat animation (heart-beat.js). Needs three.js but no WebGL, so all of it runs in Node tests.
 import {
   AdditiveBlending, AmbientLight, BufferAttribute, BufferGeometry, CircleGeometry, Color, DirectionalLight, DoubleSide, Fog, Group,
   Line, LineBasicMaterial, Mesh, MeshStandardMaterial, Points, PointsMaterial, Scene, Vector3,
 } from 'three';
 import { findStructure } from './heart-anatomy.js';
+import { animateBeat, maxPointsPerPath } from './heart-beat.js';
+import { buildVessels } from './heart-vessels.js';
 import { prepareOutsideModel } from './outside-model.js';
-import { buildProceduralHeart, buildVessels, setValveOpening } from './procedural-heart.js';
-import {
-  beat, glassLook, heartScale, initialViewState, labelScale, layerOf, layerOn, mergeViewState, particleCount,
-  particleFraction, particleSpeed, pulseFraction, structureIdOf, valveOpening,
-} from './viewer-rules.js';
+import { buildProceduralHeart } from './procedural-heart.js';
+import { materialsOf, meshesUnder } from './scene-meshes.js';
+import { glassLook, initialViewState, layerOf, layerOn, mergeViewState, structureIdOf } from './viewer-rules.js';
 
-const maxPointsPerPath = 28;
 const explodeOffsets = { ra: [0.35, 0.2, 0.15], la: [-0.35, 0.2, 0.15], rv: [0.4, -0.15, 0.2], lv: [-0.4, -0.2, 0.2], apex: [0, -0.35, 0] };
 const glassLayers = new Set(['chambers', 'muscles', 'septa']);
-const parked = new Vector3(0, -999, 0);
-const deoxygenated = new Color(0x4080d0);
-const oxygenated = new Color(0xff4455);
-const arrestedTissue = new Color(0x3a181c);
-const atriumTissue = new Color(0xb45868);
-const ventricleTissue = new Color(0x8a2838);
-const ischaemicGlow = new Color(0xff2200);
-
-const materialsOf = (mesh) => (Array.isArray(mesh.material) ? mesh.material : [mesh.material]);
-
-function meshesUnder(...roots) {
-  const meshes = [];
-  for (const root of roots) root?.traverse((o) => { if (o.isMesh) meshes.push(o); });
-  return meshes;
-}
 
 function visibleChain(object) {
   for (let o = object; o; o = o.parent) if (!o.visible) return false;
@@ -311,105 +295,9 @@ export class HeartScene {
     this.applyViewState();
   }
 
-  heartAttackGlow(experiment, nowMs) {
-    const targets = this.model
-      ? meshesUnder(this.model).filter((m) => /coronary|aorta/.test(m.name))
-      : meshesUnder(this.pick.coronaryGroup);
-    if (experiment === 'heart_attack') {
-      (this.model ?? this.pick.coronaryGroup).visible = true;
-      const intensity = 0.55 + Math.sin(nowMs * 0.01) * 0.35;
-      for (const mesh of targets) {
-        for (const m of materialsOf(mesh)) {
-          if (!m.emissive) continue;
-          if (!this.glowSaved.has(m)) this.glowSaved.set(m, [m.emissive.clone(), m.emissiveIntensity]);
-          m.emissive.copy(ischaemicGlow);
-          m.emissiveIntensity = intensity;
-        }
-      }
-    } else if (this.glowSaved.size) {
-      // The ischaemic glow ends with the heart attack, so a reset heart does not stay red.
-      for (const [m, [color, intensity]] of this.glowSaved) {
-        m.emissive.copy(color);
-        m.emissiveIntensity = intensity;
-      }
-      this.glowSaved.clear();
-      this.applyLayers();
-    }
-  }
-
-  /** One animation step from the model's results (`hr` is the displayed rate, 1 when it is 0). */
-  update(telemetry, hr, phase, crisis, { nowMs, maxParticles, cameraDistance }) {
-    const arrested = crisis?.arrested === true;
-    const experiment = crisis?.experiment ?? 'normal';
-    this.heartAttackGlow(experiment, nowMs);
-    if (this.view.pausedViz) return;
-    const { s, p, O } = beat(phase, arrested, telemetry.cardiacOutput);
-
-    this.heart.scale.setScalar(heartScale(arrested, p, telemetry.pulsePressure, hr));
-    this.animateChambers(arrested, p, O);
-    for (const valve of this.heart.userData.valveAssemblies) {
-      if (!arrested) valve.frozenOpen = valveOpening(valve.openInSystole, s);
-      setValveOpening(valve, valve.frozenOpen);
-    }
-    for (const lung of this.anatomy.userData.lungs) lung.material.emissiveIntensity = arrested ? 0.01 : (0.08 + p * 0.15 * O) / 2;
-    for (const bed of this.anatomy.userData.lungBeds) {
-      bed.material.emissiveIntensity = arrested ? 0.03 : 0.12 + p * 0.35;
-      bed.scale.setScalar(arrested ? 0.7 : 0.85 + p * 0.35);
-    }
-    this.animatePulse(arrested, experiment === 'arrhythmia' ? phase * 1.7 : phase);
-    this.animateParticles(telemetry, hr, phase, arrested, s, maxParticles);
-    const scale = String(labelScale(cameraDistance));
-    for (const label of this.pick.labels) {
-      // CSS `scale` composes with the label layer's own transform instead of being overwritten by it.
-      if (label.object.element.style.scale !== scale) label.object.element.style.scale = scale;
-    }
-  }
-
-  animateChambers(arrested, p, O) {
-    if (!arrested && (this.view.xray || this.view.selectedId)) return;
-    this.heart.userData.pulseTargets.forEach((mesh, i) => {
-      const m = mesh.material;
-      if (arrested) {
-        m.color.copy(arrestedTissue);
-        m.emissiveIntensity = 0.02;
-      } else {
-        m.color.copy(i < 2 ? atriumTissue : ventricleTissue);
-        m.emissiveIntensity = 0.05 + p * 0.1 * O;
-      }
-    });
-  }
-
-  animatePulse(arrested, phase) {
-    const pulse = this.pick.conductionPulse;
-    pulse.visible = !arrested && layerOn(this.view.layers, 'conduction');
-    if (!pulse.visible) return;
-    pulse.position.copy(this.pick.conductionCurve.getPointAt(pulseFraction(phase)));
-    pulse.material.emissiveIntensity = 0.85 + Math.sin(2 * phase) * 0.4;
-  }
-
-  animateParticles(telemetry, hr, phase, arrested, s, maxParticles) {
-    const bloodOn = layerOn(this.view.layers, 'blood');
-    const n = particleCount(arrested, maxParticles, telemetry.cardiacOutput);
-    const g = phase * particleSpeed(arrested, telemetry.flowRate, this.view.bloodSpeed) * Math.max(0.2, hr / 72);
-    const point = new Vector3();
-    this.particles.clouds.forEach(({ points, color }, i) => {
-      const positions = points.geometry.attributes.position;
-      const colors = points.geometry.attributes.color;
-      const curve = this.flow.curves[i];
-      for (let k = 0; k < maxPointsPerPath; k++) {
-        if (k >= n || !bloodOn) {
-          parked.toArray(positions.array, k * 3);
-          continue;
-        }
-        const u = particleFraction(g, i, k, n, s, this.flow.lungCurveIndex);
-        curve.getPointAt(u, point).toArray(positions.array, k * 3);
-        const tint = i === this.flow.lungCurveIndex && !arrested ? (u < 0.45 ? deoxygenated : oxygenated) : color;
-        tint.toArray(colors.array, k * 3);
-      }
-      positions.needsUpdate = true;
-      colors.needsUpdate = true;
-      points.visible = n > 0 && bloodOn;
-    });
+  /** One animation step from the model's results (`hr` is the displayed rate, 1 when it is 0); see heart-beat.js. */
+  update(telemetry, hr, phase, crisis, options) {
+    animateBeat(this, telemetry, hr, phase, crisis, options);
   }
 
   /** Frees every geometry, material and texture of the scene. */

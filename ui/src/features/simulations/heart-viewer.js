@@ -13,10 +13,11 @@ import { RenderPass } from 'three/addons/postprocessing/RenderPass.js';
 import { UnrealBloomPass } from 'three/addons/postprocessing/UnrealBloomPass.js';
 import { CSS2DRenderer } from 'three/addons/renderers/CSS2DRenderer.js';
 import { findStructure } from './heart-anatomy.js';
+import { MeasureTool } from './heart-measure.js';
 import { buildHeartScene } from './heart-scene.js';
 import { outsideModelUrl } from './outside-model.js';
 import {
-  fieldOfView, lightingPreset, loadGfxQuality, measureText, qualityPresets, saveGfxQuality, structureIdOf,
+  fieldOfView, lightingPreset, loadGfxQuality, qualityPresets, saveGfxQuality, structureIdOf,
 } from './viewer-rules.js';
 
 const homeCamera = new Vector3(3.2, 2, 9.5);
@@ -69,8 +70,6 @@ class HeartViewer {
     this.preset = qualityPresets[quality];
     this.disposed = false;
     this.selectCallback = null;
-    this.measurePoints = [];
-    this.measureLabel = null;
     this.listeners = new AbortController();
     this.environment = null;
     this.pmrem = null;
@@ -87,6 +86,7 @@ class HeartViewer {
     const doc = canvas.ownerDocument;
     this.heart = buildHeartScene({ document: doc, random: Math.random, preset: this.preset });
     this.scene = this.heart.scene;
+    this.measure = new MeasureTool(canvas, this.heart.measureLine);
     this.camera = new PerspectiveCamera(38, 720 / 480, 0.1, 100);
     this.camera.position.copy(homeCamera);
     this.controls = new OrbitControls(this.camera, canvas);
@@ -303,7 +303,7 @@ class HeartViewer {
     if (this.disposed) return;
     const hit = this.rayHit(event);
     if (this.heart.view.measureMode) {
-      if (hit) this.addMeasurePoint(hit.point);
+      if (hit) this.measure.add(hit.point);
       return;
     }
     if (hit) {
@@ -325,34 +325,15 @@ class HeartViewer {
     this.focusStructure(id);
   }
 
-  addMeasurePoint(point) {
-    this.measurePoints.push(point.clone());
-    if (this.measurePoints.length > 2) this.measurePoints.shift();
-    if (this.measurePoints.length < 2) return;
-    const [a, b] = this.measurePoints;
-    const line = this.heart.measureLine;
-    line.geometry.setFromPoints([a, b]);
-    line.visible = true;
-    if (!this.measureLabel) {
-      this.measureLabel = this.canvas.ownerDocument.createElement('div');
-      this.measureLabel.className = 'cv-measure-label';
-      this.canvas.parentElement?.appendChild(this.measureLabel);
-    }
-    this.measureLabel.hidden = false;
-    this.measureLabel.textContent = measureText(a.distanceTo(b));
-  }
-
   clearMeasure() {
-    this.measurePoints = [];
-    this.heart.measureLine.visible = false;
-    if (this.measureLabel) this.measureLabel.hidden = true;
+    this.measure.clear();
   }
 
   dispose() {
     if (this.disposed) return;
     this.disposed = true;
     this.listeners.abort();
-    this.measureLabel?.remove();
+    this.measure.dispose();
     this.labelRenderer.domElement.remove();
     this.controls.dispose();
     this.bloomPass?.dispose();

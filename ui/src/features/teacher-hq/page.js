@@ -3,8 +3,8 @@
 
 import { showMessage } from '../../app/dialog.js';
 import { byId, html, setMarkup } from '../../app/dom.js';
-import { errorJson } from '../../app/failure.js';
 import { modulePageFrame } from '../../app/frame.js';
+import { errorJson } from '../../native/errorText.js';
 import { attendanceMessage, classListText, classOptionText, matchName } from './model.js';
 import * as q from './queries.js';
 

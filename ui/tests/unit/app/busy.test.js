@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { oneAtATime } from '../../../src/app/busy.js';
+import { guardSubmit, oneAtATime } from '../../../src/app/busy.js';
 
 function deferred() {
   let resolve;
@@ -52,4 +52,29 @@ test('a failing handler re-enables its buttons and lets the next press run', asy
   } finally {
     console.error = original;
   }
+});
+
+test('a guarded form disables its submit buttons while its handler runs and saves once', async () => {
+  const submit = { disabled: false };
+  let listener;
+  const form = {
+    addEventListener: (type, handler) => type === 'submit' && (listener = handler),
+    querySelectorAll: () => [submit],
+  };
+  const gate = deferred();
+  let saves = 0;
+  guardSubmit(form, async () => {
+    saves += 1;
+    await gate.promise;
+  });
+  let prevented = 0;
+  const event = { type: 'submit', preventDefault: () => (prevented += 1) };
+  const first = listener(event);
+  assert.equal(submit.disabled, true);
+  await listener(event);
+  assert.equal(saves, 1);
+  assert.equal(prevented, 2);
+  gate.resolve();
+  await first;
+  assert.equal(submit.disabled, false);
 });

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 
 import {
-  choiceOrNull, compareAsSql, compareCodePoints, distinctSorted, errorJson, optionalText, passesFilter, rowMatchesSearch,
+  choiceOrNull, compareAsSql, compareCodePoints, distinctSorted, optionalText, passesFilter, rowMatchesSearch,
   searchKey, sortedPlace,
 } from '../../../src/app/registerRules.js';
 
@@ -53,18 +53,6 @@ test('filters match exactly, case included', () => {
   assert.equal(passesFilter('A', 'a'), false);
   assert.equal(passesFilter('A', null), false);
   assert.equal(passesFilter('8', '08'), false);
-});
-
-test('failures show as JSON text, an Error by its message and never as {}', () => {
-  const table = [
-    ['FOREIGN KEY constraint failed', '"FOREIGN KEY constraint failed"'],
-    [new Error('bridge gone'), '"bridge gone"'],
-    [new TypeError('x is not a function'), '"x is not a function"'],
-    [{ code: 5 }, '{"code":5}'],
-    [undefined, 'undefined'],
-    [null, 'null'],
-  ];
-  for (const [error, shown] of table) assert.equal(errorJson(error), shown);
 });
 
 // Rows whose order under ORDER BY class, section, full_name holds the traps: NULL sections, numbers

@@ -4,20 +4,18 @@ import assert from 'node:assert/strict';
 import {
   advancePhase,
   alarmExperiments,
-  circulationExplanation,
   circulationOutcome,
   derivedReadings,
   estimateSpO2,
-  experimentInfo,
   frameDt,
   haemodynamics,
   liveSummary,
   paramsFromControls,
-  rhythmInfo,
   shouldAlarm,
   startScenario,
   stepCirculation,
 } from '../../../src/features/simulations/cv-model.js';
+import { circulationExplanation, experimentInfo, rhythmInfo } from '../../../src/features/simulations/cv-texts.js';
 
 const defaults = { heartRate: 72, strokeVolume: 70, peripheralResistance: 1.2, contractility: 0.81, bloodVolume: 5000 };
 const state = (experiment, extra = {}) => ({ experiment, crisis: 0, arrested: false, arrhythmiaPhase: 0, ...extra });

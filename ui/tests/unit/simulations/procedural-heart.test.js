@@ -3,7 +3,8 @@ import assert from 'node:assert/strict';
 import { Group, Scene } from 'three';
 
 import { findStructure } from '../../../src/features/simulations/heart-anatomy.js';
-import { buildProceduralHeart, buildVessels, setValveOpening } from '../../../src/features/simulations/procedural-heart.js';
+import { buildVessels } from '../../../src/features/simulations/heart-vessels.js';
+import { buildProceduralHeart, setValveOpening } from '../../../src/features/simulations/procedural-heart.js';
 import { fakeDocument, seededRandom } from './support/fake-document.js';
 
 function build(random = seededRandom(7)) {

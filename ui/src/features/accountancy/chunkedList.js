@@ -8,7 +8,8 @@
 // task. All tables share fixed column widths (a `colgroup` the list's own CSS sizes), so the
 // columns line up.
 
-import { html, setMarkup } from './dom.js';
+import { colgroup } from '../../app/chunkedTable.js';
+import { html, setMarkup } from '../../app/dom.js';
 
 export const rowsPerChunk = 500;
 // Short enough that a click or a key press waits no longer than this for its turn.
@@ -17,12 +18,8 @@ const taskBudgetMs = 50;
 /** The drawing under way in each container, so a newer list stops an older one. */
 const drawing = new WeakMap();
 
-function columns(count) {
-  return html`<colgroup>${Array.from({ length: count }, () => html`<col>`)}</colgroup>`;
-}
-
 function chunkMarkup(listClass, count, rows, row) {
-  return html`<div class="list-chunk"><table class="student-table list-table ${listClass}">${columns(count)}<tbody>${rows.map(row)}</tbody></table></div>`;
+  return html`<div class="list-chunk"><table class="student-table list-table ${listClass}">${colgroup(count)}<tbody>${rows.map(row)}</tbody></table></div>`;
 }
 
 /**
@@ -69,7 +66,7 @@ export function drawList(container, { listClass, heads, rows, row, chunkSize = r
     }
   };
 
-  const head = html`<table class="student-table list-table list-head ${listClass}">${columns(heads.length)}<thead><tr>${heads.map((h) => html`<th>${h}</th>`)}</tr></thead></table>`;
+  const head = html`<table class="student-table list-table list-head ${listClass}">${colgroup(heads.length)}<thead><tr>${heads.map((h) => html`<th>${h}</th>`)}</tr></thead></table>`;
   setMarkup(container, html`${head}${chunkMarkup(listClass, heads.length, rows.slice(0, chunkSize), row)}`);
   append(rows.slice(chunkSize));
   return {
