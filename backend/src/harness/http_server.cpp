@@ -16,7 +16,7 @@
 #include "harness/bridge_entry_js.h"
 #include "harness/bridge_guard.h"
 #include "commands/backup_file_commands.h"
-#include "ipc/dispatcher.h"
+#include "commands/command_list.h"
 #include "ipc/nesting.h"
 #include "ipc/responder.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "ipc/dispatcher.h"
+#include "commands/command_list.h"
 #include "ipc/nesting.h"
 #include "ipc/request.h"
 #include "page_entry/page_entry_scripts.h"

@@ -17,6 +17,7 @@
 
 #include "app/app_config.h"
 #include "app/app_services.h"
+#include "commands/command_list.h"
 #include "ipc/dispatcher.h"
 #include "ipc/nesting.h"
 #include "platform/env_store.h"
