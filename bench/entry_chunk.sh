@@ -6,22 +6,20 @@
 #
 #   bench/entry_chunk.sh [commit]
 set -euo pipefail
-
-root=$(cd "$(dirname "$0")/.." && pwd)
-source "$root/scripts/node-env.sh"
-[[ -d $root/ui/node_modules ]] || { echo "no ui/node_modules (run npm ci in ui/ first)" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require_node_modules
 if [[ $# -gt 0 ]]; then
   base=$1
 else
-  first=$(git -C "$root" log --format=%H -- ui/src/features/simulations | tail -1)
-  base=$(git -C "$root" rev-parse "$first^")
+  first=$(git -C "$repo_root" log --format=%H -- ui/src/features/simulations | tail -1)
+  base=$(git -C "$repo_root" rev-parse "$first^")
 fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/before"
-git -C "$root" archive "$base" ui | tar -x -C "$scratch/before"
-ln -s "$root/ui/node_modules" "$scratch/before/ui/node_modules"
+git -C "$repo_root" archive "$base" ui | tar -x -C "$scratch/before"
+ln -s "$repo_root/ui/node_modules" "$scratch/before/ui/node_modules"
 
 # Builds the interface in $1 into $2 and prints the entry chunk's figures under the label $3.
 entry_figures() {
@@ -35,6 +33,6 @@ entry_figures() {
   printf '  %-34s %8d bytes, %7d gzip-compressed, three.js in it: %s\n' "$3 ($(basename "$entry"))" "$raw" "$gzipped" "$three"
 }
 
-echo "entry chunk, before the simulations = $(git -C "$root" log -1 --format='%h %s' "$base" | cut -c1-70)"
+echo "entry chunk, before the simulations = $(git -C "$repo_root" log -1 --format='%h %s' "$base" | cut -c1-70)"
 entry_figures "$scratch/before/ui" "$scratch/before-dist" "before"
-entry_figures "$root/ui" "$scratch/now-dist" "now ($(git -C "$root" rev-parse --short HEAD))"
+entry_figures "$repo_root/ui" "$scratch/now-dist" "now ($(git -C "$repo_root" rev-parse --short HEAD))"

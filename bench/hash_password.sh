@@ -3,25 +3,16 @@
 # the page would make them through the bridge. Inline commands run on the main thread, so each
 # figure is also how long one call holds that thread.
 #
-#   bench/hash_password.sh            # RUNS=9 by default
+#   bench/hash_password.sh            # RUNS=9, the build as bench/lib.sh finds it
 #   RUNS=21 TESSARY_BUILD_DIR=build-release bench/hash_password.sh
 set -euo pipefail
-
-root=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=${TESSARY_BUILD_DIR:-build}
-[[ $build_dir == /* ]] || build_dir=$root/$build_dir
-harness=$build_dir/backend/tessary-harness
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require_harness
 runs=${RUNS:-9}
 password=${BENCH_PASSWORD:-bench-password}
 
-[[ -x $harness ]] || { echo "no harness at $harness (build first)" >&2; exit 1; }
-
 # The harness must not touch the user's own application data.
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export XDG_DATA_HOME=$scratch/data XDG_CONFIG_HOME=$scratch/config XDG_CACHE_HOME=$scratch/cache \
-  XDG_STATE_HOME=$scratch/state
-mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME"
+isolate
 
 now_us() { local t=${EPOCHREALTIME/./}; echo $((10#$t)); }
 

@@ -6,7 +6,7 @@
 #
 #   TESSARY_BUILD_DIR=build-test bench/idle.sh   (IDLE_SECONDS=10 measured after IDLE_SETTLE=18 untouched)
 set -euo pipefail
-source "$(cd "$(dirname "$0")/.." && pwd)/tests/desktop/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require_program
 run_under_xvfb "$@"
 mark_xvfb_started

@@ -6,7 +6,7 @@
 #
 #   TESSARY_BUILD_DIR=build-test bench/records_window.sh
 set -euo pipefail
-source "$(cd "$(dirname "$0")/.." && pwd)/tests/desktop/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require_program
 run_under_xvfb "$@"
 mark_xvfb_started

@@ -8,28 +8,21 @@
 #   - the entry chunk's size now and before the simulation code (bench/entry_chunk.sh).
 # Needs a build made with -DTESSARY_AUTOMATION=ON for the window figures.
 #
-#   bench/simulations.sh                        # TESSARY_BUILD_DIR=build-test, VISITS=5
+#   bench/simulations.sh                        # the build as bench/lib.sh finds it, VISITS=5
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require_harness
+require_program
+require_tools WebKitWebDriver node
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=${TESSARY_BUILD_DIR:-build-test}
-[[ $build_dir == /* ]] || build_dir=$root/$build_dir
-program=$build_dir/backend/tessary
-[[ -x $build_dir/backend/tessary-harness && -x $program ]] || { echo "no build in $build_dir (build first)" >&2; exit 1; }
-for tool in xvfb-run WebKitWebDriver node; do
-  command -v "$tool" >/dev/null || { echo "'$tool' is not installed (scripts/install-deps.sh --tests)" >&2; exit 1; }
-done
-
-node "$root/bench/drop_physics.mjs"
-"$root/bench/entry_chunk.sh"
-TESSARY_BUILD_DIR=$build_dir node "$root/bench/simulations_chromium.mjs"
-
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch"/{home,data,state,cache,config,runtime}
-chmod 700 "$scratch/runtime"
+# The figures without a window come first, outside the virtual display.
+if [[ -z ${TESSARY_UNDER_XVFB:-} ]]; then
+  node "$repo_root/bench/drop_physics.mjs"
+  "$repo_root/bench/entry_chunk.sh"
+  node "$repo_root/bench/simulations_chromium.mjs"
+fi
+run_under_xvfb "$@"
+mark_xvfb_started
+isolate
 cd "$scratch"
-HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_STATE_HOME="$scratch/state" XDG_CACHE_HOME="$scratch/cache" \
-XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" NO_AT_BRIDGE=1 \
-CLOUD_ENCRYPTION_KEY="bench-key-0123456789" PROGRAM="$program" \
-  xvfb-run -a -s "-screen 0 1280x800x24" node "$root/bench/simulations_window.mjs"
+CLOUD_ENCRYPTION_KEY="bench-key-0123456789" PROGRAM="$tessary_bin" node "$repo_root/bench/simulations_window.mjs"

@@ -8,30 +8,19 @@
 # not the program, asks for the page once it is connected, so the start-to-script figure includes
 # that hand-over and is an upper bound for a normal start.
 #
-#   bench/startup.sh                   # RUNS=10, TESSARY_BUILD_DIR=build-test
+#   bench/startup.sh                   # RUNS=10, the build as bench/lib.sh finds it
 #   RUNS=20 TESSARY_BUILD_DIR=build-shell bench/startup.sh
 set -euo pipefail
-
-root=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=${TESSARY_BUILD_DIR:-build-test}
-[[ $build_dir == /* ]] || build_dir=$root/$build_dir
-program=$build_dir/backend/tessary
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require_program
+require_tools WebKitWebDriver node
 runs=${RUNS:-10}
 
-[[ -x $program ]] || { echo "no program at $program (build with -DTESSARY_AUTOMATION=ON first)" >&2; exit 1; }
-for tool in xvfb-run WebKitWebDriver node; do
-  command -v "$tool" >/dev/null || { echo "'$tool' is not installed (scripts/install-deps.sh --tests)" >&2; exit 1; }
-done
+run_under_xvfb "$@"
+mark_xvfb_started
+isolate
 
-if [[ -z ${TESSARY_BENCH_UNDER_XVFB:-} ]]; then
-  TESSARY_BENCH_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
-fi
-
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export NO_AT_BRIDGE=1
-
-PROGRAM="$program" RUNS="$runs" SCRATCH="$scratch" CLIENT="$root/tests/desktop/webdriver_client.mjs" \
+PROGRAM="$tessary_bin" RUNS="$runs" SCRATCH="$scratch" CLIENT="$repo_root/tests/desktop/webdriver_client.mjs" \
   node --input-type=module - <<'JS'
 import { mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';

@@ -11,16 +11,13 @@
 #   BILLS=2000 TESSARY_BUILD_DIR=build-test bench/sync_push.sh    # a smaller school
 #   WINDOW=0 bench/sync_push.sh                                    # headless only
 set -euo pipefail
-
-root=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=${TESSARY_BUILD_DIR:-build}
-[[ $build_dir == /* ]] || build_dir=$root/$build_dir
-[[ -x $build_dir/backend/tessary-harness ]] || { echo "no harness in $build_dir (build first)" >&2; exit 1; }
-[[ -d $root/ui/node_modules ]] || { echo "run npm ci in ui/ first" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require_harness
+require_node_modules
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-TESSARY_BUILD_DIR=$build_dir node "$root/bench/sync_push.mjs"
+node "$repo_root/bench/sync_push.mjs"
 if [[ ${WINDOW:-1} != 0 ]]; then
-  TESSARY_BUILD_DIR=$build_dir bash "$root/bench/sync_window.sh"
+  bash "$repo_root/bench/sync_window.sh"
 fi
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

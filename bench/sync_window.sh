@@ -5,11 +5,7 @@
 #
 #   TESSARY_BUILD_DIR=build-test bench/sync_window.sh
 set -euo pipefail
-# A build folder named relative to the repository works from any folder.
-if [[ -n ${TESSARY_BUILD_DIR:-} && $TESSARY_BUILD_DIR != /* ]]; then
-  export TESSARY_BUILD_DIR="$(cd "$(dirname "$0")/.." && pwd)/$TESSARY_BUILD_DIR"
-fi
-source "$(cd "$(dirname "$0")/.." && pwd)/tests/desktop/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require_program
 run_under_xvfb "$@"
 mark_xvfb_started

@@ -9,7 +9,7 @@
 #include "app/app_services.h"
 #include "cloud/cloud_status.h"
 #include "cloud/supabase_settings.h"
-#include "ipc/dispatcher.h"
+#include "commands/command_list.h"
 #include "platform/env_store.h"
 #include "support/response_capture.h"
 

@@ -15,6 +15,7 @@
 #include "commands/sync_record_commands.h"
 #include "commands/update_commands.h"
 #include "commands/vault_commands.h"
+#include "commands/command_list.h"
 #include "ipc/dispatcher.h"
 
 namespace tessary {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/app_config.h"
+#include "commands/command_list.h"
 #include "ipc/dispatcher.h"
 #include "platform/url_opener.h"
 #include "runtime/task_pool.h"

@@ -7,7 +7,7 @@
 
 #include "app/app_config.h"
 #include "app/app_services.h"
-#include "ipc/dispatcher.h"
+#include "commands/command_list.h"
 #include "runtime/task_pool.h"
 #include "support/response_capture.h"
 

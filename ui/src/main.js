@@ -6,11 +6,13 @@ import { reportDownloadFailures } from './app/downloadFailures.js';
 import { routeTable } from './app/modules.js';
 import { offerStartupRestore } from './app/restoreOffer.js';
 import { pauseAnimationsAtRest } from './app/restState.js';
-import { openRoute, registerRoutes } from './app/router.js';
+import { wireNav } from './app/nav.js';
+import { openRoute, registerRoutes, setFrameWiring } from './app/router.js';
 import { getDatabase } from './native/database.js';
 import { checkForUpdatesQuietly } from './update/updateCheck.js';
 
 registerRoutes(routeTable);
+setFrameWiring(wireNav);
 reportDownloadFailures();
 pauseAnimationsAtRest();
 

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "ipc/dispatcher.h"
+#include "commands/command_list.h"
 
 namespace tessary::harness {
 

@@ -16,8 +16,8 @@
 #include "harness/bridge_entry_js.h"
 #include "harness/bridge_guard.h"
 #include "commands/backup_file_commands.h"
-#include "ipc/dispatcher.h"
-#include "ipc/nesting.h"
+#include "commands/command_list.h"
+#include "ipc/page_call.h"
 #include "ipc/responder.h"
 
 namespace tessary::harness {
@@ -26,6 +26,8 @@ namespace {
 
 // The largest call the page makes is a backup file of the largest size, in Base64.
 constexpr goffset kMaxBridgeBodyBytes = static_cast<goffset>(kMaxBackupFileBytes / 3 * 4 + (1 << 20));
+
+const PageCallWording kBridgeCallWording = {"invalid bridge request", "invalid bridge request"};
 
 void write_response(SoupServerMessage* msg, const AssetResponse& r) {
   soup_server_message_set_status(msg, static_cast<guint>(r.status), r.reason.c_str());
@@ -116,23 +118,19 @@ void handle_bridge_call(HttpBridge& bridge, SoupServerMessage* msg) {
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
   const std::string_view text(data ? data : "", size);
-  auto nesting = check_request_nesting(text);
-  Json call = nesting ? Json::parse(text, nullptr, false) : Json();
+  auto call = read_page_call(text, kBridgeCallWording);
   g_bytes_unref(bytes);
-  if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
-    const std::string error = nesting ? "invalid bridge request" : nesting.error();
+  if (!call) {
     return write_response(msg, make_asset_response(400, "Bad Request", "application/json",
-                                                   Responder::envelope_error(error), csp));
+                                                   Responder::envelope_error(call.error()), csp));
   }
-  auto given = call.find("args");
-  Json args = given == call.end() ? Json::object() : std::move(*given);
 
   const std::uint64_t id = bridge.calls->add(msg);
   std::weak_ptr<PendingCalls> calls = bridge.calls;
   auto responder = std::make_shared<Responder>([calls, id](const std::string& envelope) {
     if (auto live = calls.lock()) live->answer(id, envelope);
   });
-  handle_page_request(Request{call["cmd"].get<std::string>(), std::move(args), std::move(responder)},
+  handle_page_request(Request{std::move(call.value().cmd), std::move(call.value().args), std::move(responder)},
                       bridge.runtime.services());
   bridge.calls->pause_unless_answered(id);
 }

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "ipc/dispatcher.h"
-#include "ipc/nesting.h"
+#include "commands/command_list.h"
+#include "ipc/page_call.h"
 #include "ipc/request.h"
 #include "page_entry/page_entry_scripts.h"
 #include "shell/app_origin.h"
@@ -81,21 +81,13 @@ void deliver(const std::shared_ptr<PendingReply>& pending, const std::string& en
 
 constexpr const char* kInvalidRequest = "invalid request: expected {\"cmd\": text, \"args\": object}";
 
-// Reads {"cmd": text, "args": …} from the message text; args default to an empty object.
-Status parse_request(JSCValue* message, std::string& cmd, Json& args) {
+// Reads the call from the message, which the page's entry point sends as JSON text.
+Result<PageCall> read_message(JSCValue* message) {
   if (!jsc_value_is_string(message)) return fail(kInvalidRequest);
   char* raw = jsc_value_to_string(message);
   std::string text = raw ? raw : "";
   g_free(raw);
-  if (auto nesting = check_request_nesting(text); !nesting) return nesting;
-  Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!parsed.is_object()) return fail(kInvalidRequest);
-  auto found = parsed.find("cmd");
-  if (found == parsed.end() || !found->is_string()) return fail(kInvalidRequest);
-  cmd = found->get<std::string>();
-  auto given = parsed.find("args");
-  args = given == parsed.end() ? Json::object() : std::move(*given);
-  return ok_status();
+  return read_page_call(text, {kInvalidRequest, kInvalidRequest});
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
@@ -107,14 +99,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     responder->reject("commands are only accepted from the application's own pages");
     return TRUE;
   }
-  Request request;
-  if (auto parsed = parse_request(message, request.cmd, request.args); !parsed) {
-    responder->reject(parsed.error());
+  auto call = read_message(message);
+  if (!call) {
+    responder->reject(call.error());
     return TRUE;
   }
-  request.responder = responder;
   try {
-    handle_page_request(std::move(request), *shell->app);
+    handle_page_request(Request{std::move(call.value().cmd), std::move(call.value().args), responder}, *shell->app);
   } catch (const std::exception& e) {  // never into GLib's C frames
     responder->reject(std::string("internal error: ") + e.what());
   } catch (...) {

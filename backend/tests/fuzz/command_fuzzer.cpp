@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the command dispatcher the way the window's bridge does: the nesting
-// check, the JSON parse, then every command of the program with whatever arguments came. A crash,
+// check and the JSON parse (ipc/page_call.h), then every command of the program with whatever arguments came. A crash,
 // a sanitizer report or a call answered other than exactly once is a finding.
 //
 // Commands that reach the network or take seconds (the task commands) are left out so each input
@@ -17,8 +17,9 @@
 
 #include "app/app_config.h"
 #include "app/app_services.h"
+#include "commands/command_list.h"
 #include "ipc/dispatcher.h"
-#include "ipc/nesting.h"
+#include "ipc/page_call.h"
 #include "platform/env_store.h"
 #include "platform/url_opener.h"
 #include "sql/sql_bridge.h"
@@ -75,22 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace tessary;
   Fixture& f = fixture();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (!check_request_nesting(text)) return 0;
-  Json call = Json::parse(text, nullptr, false);
-  if (!call.is_object()) return 0;
-  auto cmd = call.find("cmd");
-  if (cmd == call.end() || !cmd->is_string()) return 0;
-  const std::string name = cmd->get<std::string>();
-  if (reaches_out(name)) return 0;
-  auto args = call.find("args");
+  auto call = read_page_call(text, {"not JSON", "not a call"});
+  if (!call || reaches_out(call.value().cmd)) return 0;
 
   auto answers = std::make_shared<int>(0);
   auto responder = std::make_shared<Responder>([answers](const std::string& envelope) {
     ++*answers;
     if (!Json::accept(envelope)) std::abort();
   });
-  handle_page_request(Request{name, args == call.end() ? Json::object() : std::move(*args), std::move(responder)},
-                      f.app);
+  handle_page_request(Request{std::move(call.value().cmd), std::move(call.value().args), std::move(responder)}, f.app);
   // Database answers come from the database's thread through the main context.
   const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
   while (*answers == 0 && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);

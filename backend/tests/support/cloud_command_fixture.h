@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/app_services.h"
-#include "ipc/dispatcher.h"
+#include "commands/command_list.h"
 #include "platform/env_store.h"
 #include "support/cloud_standin_suite.h"
 #include "support/response_capture.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/app_services.h"
-#include "ipc/dispatcher.h"
+#include "commands/command_list.h"
 #include "platform/env_store.h"
 #include "runtime/task_pool.h"
 #include "support/response_capture.h"

@@ -1,25 +1,14 @@
-// Moving around and signing out: the module gate, the sidebar wiring and the LOGOUT button with
-// its closing sync.
+// Moving around and signing out: the sidebar wiring, through the module gate, and the LOGOUT
+// button with its closing sync. The router runs the wiring for each signed-in page it draws
+// (main.js hands it `wireNav`), so this module imports the router and not the other way round.
 
-import { hasModule, navRoutes } from './modules.js';
+import { navRoutes } from './modules.js';
 import { forgetPassphrase, runSync, stopAutoSync } from '../sync/index.js';
 import { applyAccent, defaultAccent } from './branding.js';
 import { endSession, isSignedIn, session } from './session.js';
-import { showMessage } from './dialog.js';
 import { byId, on } from './dom.js';
+import { canOpenModule } from './moduleGate.js';
 import { openRoute } from './router.js';
-
-export const noAccessText = 'You do not have access to this module. Ask the Principal to grant permission.';
-
-/**
- * Whether the user may open the module. When not, shows the refusal (without waiting for it to be
- * closed) and answers false.
- */
-export function canOpenModule(moduleId) {
-  if (hasModule(session.modules, moduleId)) return true;
-  void showMessage(noAccessText, 'error');
-  return false;
-}
 
 // Elements already wired, so a page whose attach calls wireNav as well gets one handler each.
 const wired = new WeakSet();

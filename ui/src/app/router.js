@@ -1,6 +1,7 @@
 // Every screen is a route: the router loads a route's page, builds its data, turns it into markup
-// inside the page root `app`, wires the sidebar, runs the page's attach step and brings the
-// branding up to date. It knows no page by name; the routes come from the feature list.
+// inside the page root `app`, wires the sidebar (with the wiring `setFrameWiring` gave it), runs
+// the page's attach step and brings the branding up to date. It knows no page by name; the routes
+// come from the feature list.
 //
 // A page is { load?(ctx) → data, template(data, ctx) → markup, attach?(root, data, ctx), leave?() },
 // given as the page object itself or as a function that imports it (`() => import('./page.js')`).
@@ -19,7 +20,7 @@
 import { scheduleSyncFor } from '../sync/index.js';
 import { applySchoolBranding } from './branding.js';
 import { requireHtml, setMarkup } from './dom.js';
-import { canOpenModule, wireNav } from './nav.js';
+import { canOpenModule } from './moduleGate.js';
 import { currentEpoch, displayName, isCurrentEpoch, isSignedIn, session, sessionLabel } from './session.js';
 
 /**
@@ -66,6 +67,18 @@ const routes = new Map();
 let renderSeq = 0;
 /** The page now drawn in the page root, whose `leave` runs when another replaces it. */
 let shownPage = null;
+/** Wires the frame every signed-in page shares; nothing until `setFrameWiring` gives it. */
+let wireFrame = () => {};
+
+/**
+ * Sets what wires the frame every signed-in page shares (the sidebar links and LOGOUT), run once
+ * each such page is drawn and before its attach step. The navigation module's `wireNav` is given
+ * at start-up: it opens routes itself, so the router cannot import it.
+ * @param {() => void} wire
+ */
+export function setFrameWiring(wire) {
+  wireFrame = wire;
+}
 
 const pageHooks = ['load', 'template', 'attach', 'leave'];
 
@@ -254,7 +267,7 @@ export async function renderRoute(route) {
   shownPage = page;
 
   const signedOut = entry.options.signedOut === true;
-  if (!signedOut) wireNav();
+  if (!signedOut) wireFrame();
   if (page.attach) {
     try {
       await page.attach(root, data, ctx);

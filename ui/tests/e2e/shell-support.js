@@ -74,7 +74,8 @@ export function useShellApp({ prepare, ready } = {}) {
  */
 async function registerTestPages(page) {
   await page.evaluate(() => {
-    const { registerRoute, loadSettings, attachWithSettings, renderSidebar, html } = window.shell;
+    const { registerRoute, setFrameWiring, wireNav, loadSettings, attachWithSettings, renderSidebar, html } = window.shell;
+    setFrameWiring(wireNav);
     window.attached = [];
     const panel = html`<div class="os-two-col">
   <div class="module-panel">

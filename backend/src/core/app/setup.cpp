@@ -2,10 +2,9 @@
 
 #include <system_error>
 
-#include "commands/backup_file_commands.h"
 #include "db/repair.h"
 #include "env/load_env_files.h"
-#include "storage/atomic_file.h"
+#include "storage/data_folders.h"
 
 namespace tessary {
 
@@ -14,8 +13,7 @@ void setup_application(const AppServices& app) {
   auto data_dir = app.app_data_dir();
   if (!data_dir) return;
   // Only one copy of the program runs, so no write of ours is under way yet.
-  remove_left_temporary_files(data_dir.value());
-  remove_left_temporary_files(data_dir.value() / kCloudBackupsFolder);
+  remove_left_temporary_data_files(data_dir.value());
   auto db_file = data_dir.value() / "tessary.db";
   std::error_code ec;
   if (!std::filesystem::exists(db_file, ec)) return;  // first start: the bridge creates it

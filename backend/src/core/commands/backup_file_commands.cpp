@@ -7,6 +7,7 @@
 
 #include "storage/atomic_file.h"
 #include "storage/bounded_read.h"
+#include "storage/data_folders.h"
 #include "text/unicode_text.h"
 
 namespace tessary {

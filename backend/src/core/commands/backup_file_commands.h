@@ -19,7 +19,6 @@
 namespace tessary {
 
 inline constexpr std::string_view kBackupExtension = ".tessary.bak";
-inline constexpr const char* kCloudBackupsFolder = "cloud-backups";
 // The largest file read_cloud_backup and read_backup_file_at_path read: far above any real
 // backup, small enough that a wrongly chosen file cannot exhaust memory.
 inline constexpr std::uintmax_t kMaxBackupFileBytes = 512ull * 1024 * 1024;

@@ -7,6 +7,7 @@
 #include "commands/sync_record_commands.h"
 #include "commands/update_commands.h"
 #include "commands/vault_commands.h"
+#include "ipc/dispatcher.h"
 
 namespace tessary {
 
@@ -26,6 +27,19 @@ std::vector<CommandSpec> all_commands() {
     for (auto& spec : area()) table.push_back(std::move(spec));
   }
   return table;
+}
+
+const std::vector<CommandSpec>& command_table() {
+  static const std::vector<CommandSpec> table = all_commands();
+  return table;
+}
+
+bool dispatch_invoke_command(Request request, AppServices& app) {
+  return dispatch_from_table(command_table(), std::move(request), app);
+}
+
+void handle_page_request(Request request, AppServices& app) {
+  dispatch_page_request(command_table(), std::move(request), app);
 }
 
 }  // namespace tessary

@@ -2,9 +2,10 @@
 // teacher-class assignments, timetable slots) and the seven late columns of fee_invoices.
 // Migrations 15 and 16 take the tables with their foreign keys and indexes; the start-up repair
 // takes them without foreign keys. The interface keeps its own copy of the same statements
-// (ui/src/db/uiSchema.js); a unit test there reads the literals below and compares the two, so
-// keep every statement in its own raw literal delimited by sql, and each table entry as: brace,
-// quoted name, columns literal, foreign-keys literal, brace-enclosed index literals, brace.
+// (ui/src/native/uiSchema.js); a unit test (ui/tests/unit/ui-schema.test.js) reads the literals
+// below and compares the two, so keep every statement in its own raw literal delimited by sql,
+// and each table entry as: brace, quoted name, columns literal, foreign-keys literal,
+// brace-enclosed index literals, brace.
 #pragma once
 
 #include <array>

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string_view>
 
-#include "commands/command_list.h"
 #include "ipc/builtins.h"
 #include "ipc/capability.h"
 #include "runtime/task_pool.h"
@@ -37,18 +36,9 @@ void start_deferred(const CommandSpec& spec, Request& request, AppServices& app)
 
 }  // namespace
 
-const std::vector<CommandSpec>& command_table() {
-  static const std::vector<CommandSpec> table = all_commands();
-  return table;
-}
-
 const std::vector<CommandSpec>& builtin_table() {
   static const std::vector<CommandSpec> table = builtin_calls();
   return table;
-}
-
-bool dispatch_invoke_command(Request request, AppServices& app) {
-  return dispatch_from_table(command_table(), std::move(request), app);
 }
 
 bool dispatch_from_table(const std::vector<CommandSpec>& table, Request request, AppServices& app) {
@@ -82,10 +72,10 @@ void dispatch_or_not_found(const std::vector<CommandSpec>& table, Request reques
   if (!dispatch_from_table(table, std::move(request), app)) responder->reject("Command " + name + " not found");
 }
 
-void handle_page_request(Request request, AppServices& app) {
+void dispatch_page_request(const std::vector<CommandSpec>& commands, Request request, AppServices& app) {
   static constexpr std::string_view kBuiltinPrefix = "plugin:";
   if (std::string_view(request.cmd).substr(0, kBuiltinPrefix.size()) != kBuiltinPrefix) {
-    return dispatch_or_not_found(command_table(), std::move(request), app);
+    return dispatch_or_not_found(commands, std::move(request), app);
   }
   if (!capability_allows(app.config.capability, request.cmd)) {
     return request.responder->reject("Command " + request.cmd + " not allowed by the window's capability");
