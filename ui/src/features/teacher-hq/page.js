@@ -52,20 +52,19 @@ async function assignedRows(ctx) {
 }
 
 /**
- * Fills the class list and the attendance select. A failure shows the error as the list's only
- * item, in the error colour; the select stays as it was.
+ * Shows the rows `load` started reading in the class list and the attendance select, once they
+ * arrive on the page still shown. A failure shows the error as the list's only item, in the error
+ * colour; the select stays as it was.
  */
-async function loadTeacherClasses(ctx) {
-  const list = byId('teacherClassList');
-  if (!list) return;
+async function showTeacherClasses(ctx, reading) {
   let rows;
   try {
-    rows = await assignedRows(ctx);
+    rows = await ctx.when(reading);
   } catch (error) {
-    if (list.isConnected) setMarkup(list, html`<li class="hq-error">${errorJson(error)}</li>`);
+    setMarkup(byId('teacherClassList'), html`<li class="hq-error">${errorJson(error)}</li>`);
     return;
   }
-  if (!list.isConnected) return;
+  const list = byId('teacherClassList');
   const select = byId('teacherAttendanceClass');
   if (rows.length === 0) {
     setMarkup(list, html`<li class="hq-dim">${noClasses}</li>`);
@@ -77,18 +76,30 @@ async function loadTeacherClasses(ctx) {
 }
 
 /**
- * Wires the two buttons and starts the class load (not awaited).
- * @param {{schoolId: number, staffName: string|null, navigate: (route: string) => void}} ctx
+ * The route's data: the class rows, still pending, so the list shows "Loading assignments..." at
+ * once. A failure is shown by attach, or dropped with the render when the user has moved on.
+ * @param {import('../../app/router.js').PageContext} ctx
  */
-export function attachTeacherHq(ctx) {
+export function load(ctx) {
+  const rows = assignedRows(ctx);
+  rows.catch(() => {});
+  return { rows };
+}
+
+/**
+ * Wires the two buttons and shows the class rows when they arrive (not awaited).
+ * @param {import('../../app/router.js').PageContext} ctx
+ * @param {{rows: Promise<object[]>}} data what `load` answered
+ */
+export function attachTeacherHq(ctx, data) {
   byId('teacherAttendanceStub')?.addEventListener('click', () => {
     const select = byId('teacherAttendanceClass');
     const chosen = select?.selectedOptions?.[0];
     void showMessage(attendanceMessage(chosen ? chosen.textContent : undefined), 'info');
   });
   byId('teacherGoLms')?.addEventListener('click', () => ctx.navigate('lms'));
-  void loadTeacherClasses(ctx);
+  void showTeacherClasses(ctx, data.rows);
 }
 
 export const template = (data, ctx) => teacherHqPage(ctx.modules, ctx.displayName);
-export const attach = (root, data, ctx) => attachTeacherHq(ctx);
+export const attach = (root, data, ctx) => attachTeacherHq(ctx, data);
