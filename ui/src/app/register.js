@@ -8,10 +8,14 @@
 //                                                toolbar (search, filters), list container showing
 //                                                config.texts.loading, the add/edit modal and the
 //                                                delete confirmation, all hidden at first.
-//   attachRegister(config, ctx) → register       wires the drawn page, empties config.list and
-//                                                starts the first load (not awaited). ctx is the
-//                                                route context: schoolId, changed() (schedules the
-//                                                sync after a successful write).
+//   loadRegister(config, ctx) → data             the route's data: the first read of the rows,
+//                                                still pending, so the list shows texts.loading at
+//                                                once.
+//   attachRegister(config, ctx, data) → register wires the drawn page, empties config.list and
+//                                                shows the first read when it arrives (not
+//                                                awaited). ctx is the route context: schoolId,
+//                                                isCurrent(), changed() (schedules the sync after a
+//                                                successful write).
 //   register.load() → Promise                    reloads rows, rebuilds the filter options (back to
 //                                                ALL) and shows the rows passing the search.
 //   register.render()                            applies search and filters to the drawn rows; never
@@ -49,6 +53,9 @@
 //                   every statement carries the school id.
 //   orderColumns  the columns of the load's ORDER BY (ascending, BINARY collation): an added or
 //                 edited row is put where a load would list it, so the list is not read again.
+//
+// A read that arrives when the page is no longer the one shown (ctx.isCurrent) is dropped; the
+// register's methods still answer their callers, so a save goes on to schedule the sync.
 //
 // Failures: a failed load shows texts.loadError + the error as JSON in the container (the list
 // keeps its rows); a failed write shows "ERROR DETAILS: " + JSON and leaves the modal or the
@@ -134,11 +141,24 @@ function showOverlay(overlay, shown) {
 }
 
 /**
- * Wires the drawn register page and starts its first load.
+ * The route's `load`: starts the first read of the rows and hands it on pending. A failure is
+ * shown by attach, or dropped with the render when the user has moved on before the page was drawn.
  * @param {object} config see the file comment
- * @param {{schoolId: number, changed: () => void}} ctx
+ * @param {import('./router.js').PageContext} ctx
  */
-export function attachRegister(config, ctx) {
+export function loadRegister(config, ctx) {
+  const rows = config.queries.load(ctx.schoolId);
+  rows.catch(() => {});
+  return { rows };
+}
+
+/**
+ * Wires the drawn register page and shows the first read `load` started.
+ * @param {object} config see the file comment
+ * @param {import('./router.js').PageContext} ctx
+ * @param {{rows: Promise<object[]>}} data what `loadRegister` answered
+ */
+export function attachRegister(config, ctx, data) {
   const { ids, texts } = config;
   const container = byId(ids.container);
   const form = byId(ids.form);
@@ -167,16 +187,16 @@ export function attachRegister(config, ctx) {
   }
 
   const register = {
-    async load() {
-      if (!container?.isConnected) return;
+    async load(reading) {
+      if (!container || !ctx.isCurrent()) return;
       let rows;
       try {
-        rows = await config.queries.load(ctx.schoolId);
+        rows = await (reading ?? config.queries.load(ctx.schoolId));
       } catch (error) {
-        if (container.isConnected) showLoadFailure(container, texts.loadError, error);
+        if (ctx.isCurrent()) showLoadFailure(container, texts.loadError, error);
         return;
       }
-      if (!container.isConnected) return;
+      if (!ctx.isCurrent()) return;
       config.list.rows = rows;
       config.filters.forEach((f, i) => fillSelect(filterSelects[i], f.allLabel, f.options(rows)));
       if (rows.length === 0) {
@@ -196,7 +216,7 @@ export function attachRegister(config, ctx) {
     async showEdited(id) {
       const old = config.list.rows.find((r) => r.id === id);
       const row = old ? await readRow(id) : null;
-      if (!container?.isConnected) return;
+      if (!container || !ctx.isCurrent()) return;
       if (!row || !table) {
         await register.load();
         return;
@@ -213,7 +233,7 @@ export function attachRegister(config, ctx) {
 
     async showAdded(id) {
       const row = await readRow(id);
-      if (!container?.isConnected) return;
+      if (!container || !ctx.isCurrent()) return;
       if (!row || !table) {
         await register.load();
         return;
@@ -223,14 +243,14 @@ export function attachRegister(config, ctx) {
     },
 
     showDeleted(id) {
-      if (!table || !container?.isConnected) return;
+      if (!table || !ctx.isCurrent()) return;
       const row = config.list.rows.find((r) => r.id === id);
       if (row) table.remove(row);
       listChanged();
     },
 
     render() {
-      if (!table || !container?.isConnected) return;
+      if (!table || !ctx.isCurrent()) return;
       table.filter(config.passes(search?.value ?? '', filterSelects.map((s) => s?.value ?? '')));
     },
 
@@ -329,6 +349,6 @@ export function attachRegister(config, ctx) {
     [`delete-${config.rowKind}-btn`]: (id) => register.openDelete(id),
   });
 
-  void register.load();
+  void register.load(data.rows);
   return register;
 }

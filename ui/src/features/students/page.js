@@ -1,5 +1,5 @@
 // The students register: a configuration of the shared register (app/register.js).
-import { attachRegister, genderOptions, orDash, registerPage, statusPill } from '../../app/register.js';
+import { attachRegister, genderOptions, loadRegister, orDash, registerPage, statusPill } from '../../app/register.js';
 import { classSectionText, studentFilter, studentFilterOptions, studentValues } from './model.js';
 import * as q from './queries.js';
 import { studentList } from './state.js';
@@ -61,7 +61,8 @@ export const studentsRegister = {
 };
 
 export const studentsPage = (modules) => registerPage(studentsRegister, modules);
-export const attachStudents = (ctx) => attachRegister(studentsRegister, ctx);
+export const attachStudents = (ctx, data) => attachRegister(studentsRegister, ctx, data);
 
 export const template = (data, ctx) => studentsPage(ctx.modules);
-export const attach = (root, data, ctx) => attachStudents(ctx);
+export const load = (ctx) => loadRegister(studentsRegister, ctx);
+export const attach = (root, data, ctx) => attachStudents(ctx, data);

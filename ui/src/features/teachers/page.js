@@ -1,5 +1,5 @@
 // The faculty register: a configuration of the shared register (app/register.js).
-import { attachRegister, genderOptions, orDash, registerPage, statusPill } from '../../app/register.js';
+import { attachRegister, genderOptions, loadRegister, orDash, registerPage, statusPill } from '../../app/register.js';
 import { subjectOptions, teacherFilter, teacherValues } from './model.js';
 import * as q from './queries.js';
 import { facultyList } from './state.js';
@@ -53,7 +53,8 @@ export const facultyRegister = {
 };
 
 export const facultyPage = (modules) => registerPage(facultyRegister, modules);
-export const attachFaculty = (ctx) => attachRegister(facultyRegister, ctx);
+export const attachFaculty = (ctx, data) => attachRegister(facultyRegister, ctx, data);
 
 export const template = (data, ctx) => facultyPage(ctx.modules);
-export const attach = (root, data, ctx) => attachFaculty(ctx);
+export const load = (ctx) => loadRegister(facultyRegister, ctx);
+export const attach = (root, data, ctx) => attachFaculty(ctx, data);

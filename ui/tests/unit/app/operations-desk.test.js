@@ -4,15 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { operationsDesk } from '../../../src/app/operations.js';
-
-function deferred() {
-  let resolve;
-  let reject;
-  const promise = new Promise((res, rej) => ((resolve = res), (reject = rej)));
-  return { promise, resolve, reject };
-}
-
-const settle = () => new Promise((resolve) => setImmediate(resolve));
+import { deferred, settle } from '../support/deferred.js';
 
 /** A list container as the desk uses it: what was last put into it, as text. */
 function container(id) {

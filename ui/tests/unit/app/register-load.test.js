@@ -1,0 +1,67 @@
+// The register's first read starts in the route's load and lands on the page only while it is the
+// page shown; a later step of a save still answers its caller after the user has left.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { attachRegister, loadRegister } from '../../../src/app/register.js';
+import { deferred, settle } from '../support/deferred.js';
+
+/**
+ * A register on a stand-in page whose only element is the list container; its reads are answered
+ * by hand, in the order asked. `leave()` makes the page no longer current.
+ */
+function registerOnPage() {
+  const list = { note: 'Loading rows...', addEventListener() {}, replaceChildren(...nodes) { this.note = nodes.map((n) => n.textContent).join(''); } };
+  globalThis.document = {
+    getElementById: (id) => (id === 'list' ? list : null),
+    createElement: () => ({ className: '', textContent: '' }),
+  };
+  let current = true;
+  const reads = [];
+  const config = {
+    page: 'rows', list: { rows: [] }, ids: { container: 'list' }, rowKind: 'row', filters: [], fields: [],
+    texts: { loading: 'Loading rows...', empty: 'No rows yet.', loadError: 'Error loading rows: ' },
+    queries: {
+      load: (schoolId) => {
+        assert.equal(schoolId, 7);
+        const read = deferred();
+        reads.push(read);
+        return read.promise;
+      },
+    },
+  };
+  const ctx = { schoolId: 7, isCurrent: () => current, changed() {} };
+  const open = () => attachRegister(config, ctx, loadRegister(config, ctx));
+  return { open, reads, list, config, leave: () => (current = false) };
+}
+
+test('the first read shows its rows, or its failure, only while the page is current', async () => {
+  const failure = new Error('no such table: students');
+  const cases = [
+    { name: 'no rows on the page', left: false, outcome: (read) => read.resolve([]), note: 'No rows yet.' },
+    { name: 'no rows after leaving', left: true, outcome: (read) => read.resolve([]), note: 'Loading rows...' },
+    { name: 'a failure on the page', left: false, outcome: (read) => read.reject(failure), note: 'Error loading rows: "no such table: students"' },
+    { name: 'a failure after leaving', left: true, outcome: (read) => read.reject(failure), note: 'Loading rows...' },
+  ];
+  for (const c of cases) {
+    const page = registerOnPage();
+    page.open();
+    assert.equal(page.reads.length, 1, `${c.name}: one read, started by load`);
+    if (c.left) page.leave();
+    c.outcome(page.reads[0]);
+    await settle();
+    assert.equal(page.list.note, c.note, c.name);
+  }
+});
+
+test('after leaving, showing an added row answers without reading or drawing again', async () => {
+  const page = registerOnPage();
+  const register = page.open();
+  page.reads[0].resolve([]);
+  await settle();
+  page.leave();
+  await register.showAdded(3);
+  await register.load();
+  assert.equal(page.reads.length, 1);
+  assert.equal(page.list.note, 'No rows yet.');
+});
