@@ -1,25 +1,17 @@
 // The principal's console: the school's staff sign-in accounts (role, password, module grants,
-// status) and the teachers' class assignments. Passwords are hashed by the native command before
-// any statement runs and are never shown, logged or kept in the form after a save. Staff changes
-// schedule no sync; assignment changes do.
+// status) and the teachers' class assignments. The page reads both lists in `load` and draws them
+// when they arrive (lists.js); the dialog and the assignment form act through actions.js.
 
 import { guardSubmit } from '../../app/busy.js';
-import { showMessage } from '../../app/dialog.js';
-import { byId, html, setMarkup } from '../../app/dom.js';
+import { byId, html } from '../../app/dom.js';
 import { modulePageFrame } from '../../app/frame.js';
 import { fieldGroup, formFields } from '../../app/fields.js';
-import { orDash } from '../../app/register.js';
 import { rowActions } from '../../app/rowActions.js';
-import { showFailure, showListNote, showLoadFailure } from '../../app/failure.js';
-import { moduleIds, moduleLabels, parsePermissions, roleDefaultModules, roleLabel, staffRoles } from '../../app/modules.js';
-import { hashPassword } from '../../native/commands.js';
-import {
-  accessText, assignmentValues, grantsToStore, roleTicks, staffFailureMessage, staffFormCheck, staffStatusPill, staffTexts, teacherOptionLabel,
-} from './model.js';
-import * as q from './queries.js';
-
-const errorPrefix = 'ERROR: ';
-const passwordLabels = { add: 'PASSWORD *', edit: 'PASSWORD (leave blank to keep)' };
+import { moduleIds, moduleLabels, roleDefaultModules, staffRoles } from '../../app/modules.js';
+import { roleTicks } from './model.js';
+import { passwordLabels, principalActions, setPermissionChecks, showStaffModal } from './actions.js';
+import { principalLists, readAssignments, readStaff } from './lists.js';
+import { createState } from './state.js';
 
 const assignFields = [
   { label: 'CLASS *', id: 'taClass', kind: 'text', placeholder: '8' },
@@ -79,214 +71,38 @@ export function principalPage(modules) {
   </div>`);
 }
 
-function staffTable(rows) {
-  return html`<table class="student-table"><thead><tr><th>Name</th><th>Username</th><th>Role</th><th>Access</th><th>Status</th><th>Actions</th></tr></thead><tbody>${rows.map((row) => {
-    const pill = staffStatusPill(row.status);
-    return html`<tr><td>${row.full_name}</td><td>${row.username}</td><td>${roleLabel(row.role)}</td><td>${accessText(row.permissions_json)}</td><td><span class="status-pill ${pill.modifier}">${pill.text}</span></td><td class="row-buttons"><button type="button" class="btn-outline edit-staff-btn" data-id="${row.id}">EDIT</button><button type="button" class="btn-outline delete-staff-btn" data-id="${row.id}">DELETE</button></td></tr>`;
-  })}</tbody></table>`;
+/**
+ * The route's data: both reads, started now and handed on pending, so the lists show "Loading…"
+ * at once. A failure is shown by attach, or dropped when the user has moved on.
+ * @param {import('../../app/router.js').PageContext} ctx
+ */
+export function load(ctx) {
+  return { staff: readStaff(ctx), assignments: readAssignments(ctx) };
 }
 
-function assignmentTable(rows) {
-  return html`<table class="student-table"><thead><tr><th>Teacher</th><th>Class</th><th>Section</th><th>Subject</th><th></th></tr></thead><tbody>${rows.map(
-    (row) => html`<tr><td>${row.teacher_name}</td><td>${row.class_label}</td><td>${orDash(row.section)}</td><td>${orDash(row.subject)}</td><td class="row-buttons"><button type="button" class="btn-outline del-ta-btn" data-id="${row.id}">REMOVE</button></td></tr>`,
-  )}</tbody></table>`;
-}
-
-function teacherOptions(teachers) {
-  if (teachers.length === 0) return html`<option value="">No faculty yet — add teachers first</option>`;
-  return teachers.map((t) => html`<option value="${t.id}">${teacherOptionLabel(t)}</option>`);
-}
-
-const permissionBoxes = () => [...document.querySelectorAll('#staffPermGrid .staff-perm-cb')];
-
-/** Ticks exactly the boxes whose module id is in the list; no list unticks all. */
-function setPermissionChecks(ids) {
-  const wanted = new Set(ids ?? []);
-  for (const box of permissionBoxes()) box.checked = wanted.has(box.value);
-}
-
-/** The ticked module ids in grid order, stored with "dashboard" first; null when none is ticked. */
-function collectPermissions() {
-  return grantsToStore(permissionBoxes().filter((box) => box.checked).map((box) => box.value));
-}
+export const template = (data, ctx) => principalPage(ctx.modules);
 
 /**
- * Wires both halves and starts both loads.
- * @param {{schoolId: number, changed: () => void}} ctx
+ * Wires both halves and draws the reads `load` started.
+ * @param {HTMLElement} root
+ * @param {ReturnType<typeof load>} data
+ * @param {import('../../app/router.js').PageContext} ctx
  */
-export function attachPrincipal(ctx) {
-  const staffContainer = byId('staffListContainer');
-  const assignContainer = byId('teacherAssignContainer');
-  const staffForm = byId('staffForm');
-  let staffRows = [];
+export function attach(root, data, ctx) {
+  const state = createState();
+  const lists = principalLists(ctx, state);
+  const act = principalActions(ctx, state, lists);
 
-  const showStaffModal = (shown) => {
-    const overlay = byId('staffModalOverlay');
-    if (overlay) overlay.hidden = !shown;
-  };
-
-  async function loadStaffList() {
-    if (!staffContainer?.isConnected) return;
-    try {
-      const rows = await q.loadStaff(ctx.schoolId);
-      if (!staffContainer.isConnected) return;
-      staffRows = rows;
-      if (rows.length === 0) showListNote(staffContainer, 'No staff yet. Add a Principal first, then teachers and ops roles.');
-      else setMarkup(staffContainer, staffTable(rows));
-    } catch (error) {
-      showLoadFailure(staffContainer, '', error);
-    }
-  }
-
-  function openStaffModal(id) {
-    staffForm?.reset();
-    byId('staffId').value = '';
-    setPermissionChecks(null);
-    const editing = id === undefined ? undefined : staffRows.find((row) => row.id === id);
-    if (id !== undefined && !editing) return;
-    const title = byId('staffModalTitle');
-    const passwordLabel = byId('staffPasswordLabel');
-    if (editing) {
-      title.textContent = 'EDIT STAFF / ACCESS';
-      byId('staffId').value = String(editing.id);
-      byId('staffFullName').value = editing.full_name ?? '';
-      byId('staffUsername').value = editing.username ?? '';
-      byId('staffRole').value = editing.role ?? '';
-      byId('staffStatus').value = editing.status ?? '';
-      passwordLabel.textContent = passwordLabels.edit;
-      setPermissionChecks(parsePermissions(editing.permissions_json));
-    } else {
-      title.textContent = 'ADD STAFF';
-      passwordLabel.textContent = passwordLabels.add;
-    }
-    showStaffModal(true);
-    byId('staffFullName')?.focus();
-  }
-
-  async function saveStaffAccount() {
-    const passwordField = byId('staffPassword');
-    const password = passwordField.value;
-    const checked = staffFormCheck({
-      staffId: byId('staffId').value,
-      fullName: byId('staffFullName').value,
-      username: byId('staffUsername').value,
-      password,
-    });
-    if (checked.error) {
-      await showMessage(checked.error, 'error');
-      return;
-    }
-    const staffId = byId('staffId').value;
-    const account = {
-      fullName: checked.fullName,
-      username: checked.username,
-      role: byId('staffRole').value,
-      permissions: collectPermissions(),
-      status: byId('staffStatus').value,
-    };
-    let edited = true;
-    try {
-      if (checked.isNew) await q.addStaff(ctx.schoolId, account, await hashPassword({ password }));
-      else edited = await q.editStaff(ctx.schoolId, Number(staffId), account, password === '' ? null : await hashPassword({ password }));
-    } catch (error) {
-      await showMessage(staffFailureMessage(error), 'error');
-      return;
-    }
-    passwordField.value = '';
-    showStaffModal(false);
-    await loadStaffList();
-    if (!edited) {
-      await showMessage(staffTexts.staffGone, 'error');
-      return;
-    }
-    await showMessage(
-      checked.isNew ? 'Staff created. They can log in via STAFF tab with School Code + username.' : 'Staff updated. Module access saved.',
-      'success',
-    );
-  }
-
-  async function deleteStaff(id) {
-    try {
-      await q.removeStaff(ctx.schoolId, id);
-    } catch (error) {
-      await showFailure(errorPrefix, error);
-      return;
-    }
-    await showMessage('Staff removed.', 'success');
-    await loadStaffList();
-  }
-
-  async function loadClassAssignments() {
-    const select = byId('taTeacherId');
-    if (!select || !assignContainer?.isConnected) return;
-    try {
-      const teachers = await q.activeTeachers(ctx.schoolId);
-      if (!assignContainer.isConnected) return;
-      setMarkup(select, html`${teacherOptions(teachers)}`);
-      select.selectedIndex = 0;
-      const rows = await q.loadAssignments(ctx.schoolId);
-      if (!assignContainer.isConnected) return;
-      if (rows.length === 0) showListNote(assignContainer, 'No class assignments yet.');
-      else setMarkup(assignContainer, assignmentTable(rows));
-    } catch (error) {
-      showLoadFailure(assignContainer, '', error);
-    }
-  }
-
-  async function removeAssignment(id) {
-    try {
-      await q.removeAssignment(ctx.schoolId, id);
-    } catch (error) {
-      await showFailure(errorPrefix, error);
-      return;
-    }
-    ctx.changed();
-    await loadClassAssignments();
-  }
-
-  async function assignTeacherToClass() {
-    const checked = assignmentValues({
-      teacherId: byId('taTeacherId').value,
-      classLabel: byId('taClass').value,
-      section: byId('taSection').value,
-      subject: byId('taSubject').value,
-    });
-    if (checked.error) {
-      await showMessage(checked.error, 'error');
-      return;
-    }
-    let stored;
-    try {
-      stored = await q.addAssignment(ctx.schoolId, checked.values);
-    } catch (error) {
-      await showFailure(errorPrefix, error);
-      return;
-    }
-    if (stored === 0) {
-      await loadClassAssignments();
-      await showMessage(staffTexts.teacherNotFound, 'error');
-      return;
-    }
-    byId('taClass').value = '';
-    byId('taSection').value = '';
-    ctx.changed();
-    await loadClassAssignments();
-    await showMessage('Teacher assigned to class.', 'success');
-  }
-
-  byId('openAddStaff')?.addEventListener('click', () => openStaffModal());
+  byId('openAddStaff')?.addEventListener('click', () => act.openStaffModal());
   byId('cancelStaffModal')?.addEventListener('click', () => showStaffModal(false));
   byId('staffUseRoleDefaults')?.addEventListener('click', () => setPermissionChecks(null));
   byId('staffRole')?.addEventListener('change', (event) => {
     if (byId('staffId').value === '') setPermissionChecks(roleTicks(event.target.value, roleDefaultModules));
   });
-  guardSubmit(staffForm, saveStaffAccount);
-  rowActions(staffContainer, { 'edit-staff-btn': openStaffModal, 'delete-staff-btn': deleteStaff });
-  void loadStaffList();
-  guardSubmit(byId('teacherAssignForm'), assignTeacherToClass);
-  rowActions(assignContainer, { 'del-ta-btn': removeAssignment });
-  void loadClassAssignments();
+  guardSubmit(byId('staffForm'), act.saveStaffAccount);
+  rowActions(lists.staffContainer, { 'edit-staff-btn': act.openStaffModal, 'delete-staff-btn': act.deleteStaff });
+  void lists.showStaff(data.staff);
+  guardSubmit(byId('teacherAssignForm'), act.assignTeacherToClass);
+  rowActions(lists.assignContainer, { 'del-ta-btn': act.removeAssignment });
+  void lists.showAssignments(data.assignments);
 }
-
-export const template = (data, ctx) => principalPage(ctx.modules);
-export const attach = (root, data, ctx) => attachPrincipal(ctx);

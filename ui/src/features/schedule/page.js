@@ -1,24 +1,17 @@
 // The timetable page: the school's weekly routine, generated in one press from the teacher-class
 // assignments, checked for teachers booked twice at one hour, filtered by class and day, and
-// corrected cell by cell. Every save reloads the whole list and draws it again.
+// corrected cell by cell. The page reads the slots in `load` and draws them when they arrive
+// (view.js); the buttons and cells act through actions.js.
 
-import { showMessage } from '../../app/dialog.js';
-import { byId, html, setMarkup } from '../../app/dom.js';
+import { byId, html } from '../../app/dom.js';
 import { modulePageFrame } from '../../app/frame.js';
-import { errorText } from '../../native/errorText.js';
-import {
-  BREAK_PERIOD, NAME_SEPARATOR, cellSubject, cellText, dayListSlots, dayName, failureText, findConflicts,
-  generationMessage, gridIndex, gridLoad, periodSlots, pillText, slotGoneText, toTimetableSlot, visibleSlots, weekDays,
-} from './model.js';
+import { NAME_SEPARATOR, periodSlots, weekDays } from './model.js';
+import { scheduleActions } from './actions.js';
 import * as q from './queries.js';
+import { createState } from './state.js';
+import { emptyRow, renderTimetable, showClassOptions } from './view.js';
 
 const dayOptions = [['ALL', 'FULL WEEK'], ['0', 'MONDAY'], ['1', 'TUESDAY'], ['2', 'WEDNESDAY'], ['3', 'THURSDAY'], ['4', 'FRIDAY']];
-const EMPTY_TEXT = 'No timetable yet — press AUTO GENERATE.';
-
-const emptyRow = () => html`<tr><td colspan="6" class="tt-empty">${EMPTY_TEXT}</td></tr>`;
-
-/** A failed write as the message dialog shows it. */
-const writeFailure = (err) => `ERROR: ${JSON.stringify(errorText(err))}`;
 
 /**
  * The page's markup, as drawn before the first load: no slots, "NO CONFLICTS", 0 slots at 0 %.
@@ -64,204 +57,57 @@ export function schedulePage(modules) {
   </div>`);
 }
 
-/** One grid cell: the first slot's text, marked when its teacher is booked by another class then. */
-function cellMarkup(index, key, day, period) {
-  const slot = index.slotAt(key, day, period);
-  const classes = index.isConflict(slot) ? 'tt-slot-edit tt-conflict' : 'tt-slot-edit';
-  const readonly = period === BREAK_PERIOD ? html` readonly` : '';
-  const text = cellText(slot);
-  // The whole text on hover, for a cell too narrow to show it.
-  const title = text ? html` title="${text}"` : '';
-  return html`<td class="tt-slot-cell"><input type="text" class="${classes}" data-class="${key}" data-day="${day}" data-period="${period}" value="${text}"${title}${readonly}></td>`;
-}
-
-/** The grid body for the shown day: a "Showing" line, then one row per class key. */
-function gridBody(index, keys, day, dayFilter) {
-  const showing = dayFilter === 'ALL' ? 'Mon (switch day filter for others)' : dayName(day);
-  return html`<tr><td colspan="6" class="tt-showing">Showing: ${showing}</td></tr>${keys.map((key) => html`<tr><td><strong>${key}</strong></td>${periodSlots.map((p) => cellMarkup(index, key, day, p.index))}</tr>`)}`;
-}
-
 /**
- * The grid cell being typed in, if any: a save of the cell just left redraws the grid while the
- * user is already in the next one, and must not take their place or their typing away.
+ * The school's slots, read now: a failed query reads as no slots; null (a database that cannot be
+ * opened) leaves the page as it is.
  */
-function focusedCell(body) {
-  const input = document.activeElement;
-  if (!(input instanceof HTMLInputElement) || !body.contains(input)) return null;
-  const { class: key, day, period } = input.dataset;
-  return { key, day, period, value: input.value, typed: input.value !== input.defaultValue, start: input.selectionStart, end: input.selectionEnd };
-}
-
-/** Puts the focus (and any text typed but not yet saved) back into the same cell of the new grid. */
-function restoreFocus(body, focused) {
-  const input = [...body.querySelectorAll('input.tt-slot-edit')].find(
-    (cell) => cell.dataset.class === focused.key && cell.dataset.day === focused.day && cell.dataset.period === focused.period,
-  );
-  if (!input) return;
-  if (focused.typed) {
-    input.value = focused.value;
-    // A value set by script raises no change event when the cell is left; this mark asks for the save.
-    input.dataset.pending = '1';
-  }
-  input.focus();
-  input.setSelectionRange(focused.start, focused.end);
-}
+const readSlots = (ctx) => q.loadSlots(ctx.schoolId).catch(() => []);
 
 /**
- * Wires the drawn page and starts the first load without waiting for it. The page state (slots,
- * filters) lives for this visit only.
+ * The route's data: the first read, started now and handed on pending while the page shows its
+ * empty timetable.
  * @param {import('../../app/router.js').PageContext} ctx
  */
-export function attachSchedule(ctx) {
-  const state = {
-    slots: [],
-    classFilter: '',
-    dayFilter: 'ALL',
-    // Derived once per load: filters change neither.
-    conflicts: [],
-    index: gridIndex([]),
-  };
-
-  function renderTimetable() {
-    const badge = byId('ttConflictBadge');
-    const count = state.conflicts.length;
-    badge.textContent = count ? `${count} CONFLICTS` : 'NO CONFLICTS';
-    badge.className = count ? 'status-pill demo' : 'status-pill live';
-    setMarkup(byId('ttConflictList'), html`${state.conflicts.map((text) => html`<div>• ${text}</div>`)}`);
-
-    const visible = visibleSlots(state.slots, state.classFilter, state.dayFilter);
-    const { count: shown, fill } = gridLoad(visible);
-    byId('utilBar').style.width = `${fill}%`;
-    byId('utilVal').textContent = `${fill}%`;
-    byId('slotCount').textContent = String(shown);
-
-    const pills = dayListSlots(visible, state.dayFilter);
-    setMarkup(byId('daySlotList'), pills.length
-      ? html`${pills.map((slot) => html`<span class="slot-pill">${pillText(slot)}</span>`)}`
-      : html`<span class="slot-pill tt-empty-pill">Empty grid</span>`);
-
-    const body = byId('ttWeeklyBody');
-    if (!state.slots.length) {
-      setMarkup(body, emptyRow());
-      return;
-    }
-    const day = state.dayFilter === 'ALL' ? 0 : state.dayFilter;
-    const keys = state.classFilter ? state.index.classKeys.filter((key) => key === state.classFilter) : state.index.classKeys;
-    const focused = focusedCell(body);
-    setMarkup(body, gridBody(state.index, keys, day, state.dayFilter));
-    if (focused) restoreFocus(body, focused);
-  }
-
-  function showClassOptions() {
-    const select = byId('ttClassFilter');
-    setMarkup(select, html`<option value="">All classes</option>${state.index.classKeys.map((key) => html`<option value="${key}">${key}</option>`)}`);
-    // A class that vanished stays the filter: the select then shows no choice and the grid no class.
-    select.value = state.classFilter;
-  }
-
-  /**
-   * Reads the school's slots and draws them. A failed query shows an empty timetable; a database
-   * that cannot be opened leaves the page as it is.
-   */
-  async function loadTimetable() {
-    let rows;
-    try {
-      rows = await q.loadSlots(ctx.schoolId);
-    } catch {
-      rows = [];
-    }
-    if (rows === null || !ctx.isCurrent()) return;
-    state.slots = rows.map(toTimetableSlot);
-    state.conflicts = findConflicts(state.slots);
-    state.index = gridIndex(state.slots);
-    showClassOptions();
-    renderTimetable();
-  }
-
-  /**
-   * Saves the subject typed into a teaching cell: the stored slot's subject (its teacher stays), or
-   * a new slot without a teacher when none is stored there. A failed save is reported and
-   * schedules no sync; so is a shown slot whose class has no slot there any more, and the grid is
-   * then read again.
-   */
-  async function saveTimetableCell(event) {
-    const input = event.target;
-    if (!(input instanceof HTMLInputElement) || !input.classList.contains('tt-slot-edit') || input.readOnly) return;
-    // One save per text of a drawn cell, whichever of change and leaving the cell asks first.
-    delete input.dataset.pending;
-    if (input.dataset.saving === input.value) return;
-    input.dataset.saving = input.value;
-    const key = input.dataset.class ?? '';
-    const day = Number(input.dataset.day);
-    const period = Number(input.dataset.period);
-    if (!weekDays[day] || !periodSlots[period] || period === BREAK_PERIOD) return;
-    const subject = cellSubject(input.value);
-    const classSlot = state.index.classSlot(key);
-    if (!classSlot) return;
-    const slot = state.index.slotAt(key, day, period);
-    let stored = true;
-    try {
-      if (slot) stored = await q.saveSubject(ctx.schoolId, slot, subject);
-      else await q.insertTypedSlot(ctx.schoolId, { class_label: classSlot.class_label, section: classSlot.section, day, period, subject });
-    } catch (err) {
-      delete input.dataset.saving;
-      await showMessage(writeFailure(err), 'error');
-      return;
-    }
-    if (!stored) {
-      // The grid shows what is stored now, not the subject that found no slot.
-      await loadTimetable();
-      await showMessage(slotGoneText(key, day, period), 'error');
-      return;
-    }
-    ctx.changed();
-    await loadTimetable();
-  }
-
-  async function generate() {
-    try {
-      const { slots, conflicts } = await q.generateTimetable(ctx.schoolId);
-      await q.replaceTimetable(ctx.schoolId, slots);
-      ctx.changed();
-      await loadTimetable();
-      const { text, kind } = generationMessage(slots.length, conflicts);
-      await showMessage(text, kind);
-    } catch (err) {
-      await showMessage(failureText(err), 'error');
-    }
-  }
-
-  async function clear() {
-    const confirmed = await showMessage('Clear the entire weekly timetable?', 'info', { actionLabel: 'CLEAR' });
-    if (!confirmed) return;
-    try {
-      await q.clearTimetable(ctx.schoolId);
-    } catch (err) {
-      await showMessage(writeFailure(err), 'error');
-      return;
-    }
-    ctx.changed();
-    await loadTimetable();
-    await showMessage('Timetable cleared.', 'success');
-  }
-
-  byId('ttGenerateBtn').addEventListener('click', generate);
-  byId('ttClearBtn').addEventListener('click', clear);
-  byId('ttClassFilter').addEventListener('change', (event) => {
-    state.classFilter = event.target.value;
-    renderTimetable();
-  });
-  byId('dayFilter').addEventListener('change', (event) => {
-    state.dayFilter = event.target.value === 'ALL' ? 'ALL' : Number(event.target.value);
-    renderTimetable();
-  });
-  // One listener for every cell: a cell's change (blur or Enter after typing) saves it.
-  byId('ttWeeklyBody').addEventListener('change', saveTimetableCell);
-  byId('ttWeeklyBody').addEventListener('focusout', (event) => {
-    if (event.target.dataset?.pending) saveTimetableCell(event);
-  });
-  void loadTimetable();
+export function load(ctx) {
+  return { slots: readSlots(ctx) };
 }
 
 export const template = (data, ctx) => schedulePage(ctx.modules);
-export const attach = (root, data, ctx) => attachSchedule(ctx);
+
+/**
+ * Wires the drawn page and draws the read `load` started. The page state (slots, filters) lives for
+ * this visit only.
+ * @param {HTMLElement} root
+ * @param {ReturnType<typeof load>} data
+ * @param {import('../../app/router.js').PageContext} ctx
+ */
+export function attach(root, data, ctx) {
+  const state = createState();
+
+  // A read is drawn only while the page is still shown; its caller is answered in any case.
+  async function showTimetable(reading) {
+    const rows = await reading;
+    if (rows === null || !ctx.isCurrent()) return;
+    state.setRows(rows);
+    showClassOptions(state);
+    renderTimetable(state);
+  }
+
+  const act = scheduleActions(ctx, state, { loadTimetable: () => showTimetable(readSlots(ctx)) });
+  byId('ttGenerateBtn').addEventListener('click', act.generate);
+  byId('ttClearBtn').addEventListener('click', act.clear);
+  byId('ttClassFilter').addEventListener('change', (event) => {
+    state.classFilter = event.target.value;
+    renderTimetable(state);
+  });
+  byId('dayFilter').addEventListener('change', (event) => {
+    state.dayFilter = event.target.value === 'ALL' ? 'ALL' : Number(event.target.value);
+    renderTimetable(state);
+  });
+  // One listener for every cell: a cell's change (blur or Enter after typing) saves it.
+  byId('ttWeeklyBody').addEventListener('change', act.saveTimetableCell);
+  byId('ttWeeklyBody').addEventListener('focusout', (event) => {
+    if (event.target.dataset?.pending) act.saveTimetableCell(event);
+  });
+  void showTimetable(data.slots);
+}
