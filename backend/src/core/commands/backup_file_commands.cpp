@@ -73,7 +73,7 @@ CommandResult write_cloud_backup(const Json& args, AppServices& app) {
   auto& [dir, name] = backup.value();
   if (keep_existing.value()) {
     auto taken = write_new_file(
-        dir, [&name](int n) { return numbered_backup_name(name, n); }, kMaxKeptNames, text);
+        dir, [&base = name](int n) { return numbered_backup_name(base, n); }, kMaxKeptNames, text);
     if (!taken) return fail("Failed to write backup: " + taken.error());
     return path_text(dir / taken.value());
   }
