@@ -17,54 +17,52 @@ function defaultSettingsRow(ctx) {
 }
 
 /**
- * The school's settings row (created when missing); its logo is cached and its accent applied.
- * Answers only while the render is current (through `ctx.when`); rejects when the read fails.
+ * The school's settings row (created when missing; signed out, the default row of no school); its
+ * logo is cached and its accent applied while the render is current.
  */
 async function readSettingsRow(ctx) {
-  const row = await ctx.when(ensureSchoolSettings(ctx.schoolId));
-  session.logoDataUrl = logoOf(row);
-  applyAccent(row.theme_accent || defaultAccent);
+  const row = ctx.schoolId ? await ensureSchoolSettings(ctx.schoolId) : defaultSettingsRow({ schoolId: 0, getLogo: () => null });
+  if (ctx.isCurrent()) {
+    session.logoDataUrl = logoOf(row);
+    applyAccent(row.theme_accent || defaultAccent);
+  }
   return row;
 }
 
 /**
- * The settings page's `load`: `{settings, syncSettings, failure}`, the school's settings row, its
- * sync settings record and the error of a failed row read (else null). Signed out, or when a read
- * fails, the page is built from the defaults (a default row, no sync record); never rejects.
+ * The settings page's `load`: `{settings, syncSettings}`, the school's settings row and its sync
+ * settings record. Signed out, or when a read fails, the page is built from the defaults (a
+ * default row, no sync record); never rejects.
  * @param {import('../../app/router.js').PageContext} ctx
  */
 export async function loadSettings(ctx) {
-  const data = { settings: defaultSettingsRow(ctx), syncSettings: null, failure: null };
+  const data = { settings: defaultSettingsRow(ctx), syncSettings: null };
   if (!ctx.schoolId) return data;
   try {
     data.settings = await readSettingsRow(ctx);
-  } catch (error) {
-    // The page is built from the defaults; attach reports the failure.
-    data.failure = error;
-    return data;
-  }
-  try {
     data.syncSettings = await loadSyncSettings(ctx.schoolId);
   } catch {
-    // The panel is built without a record.
+    // The page is built from what could be read.
   }
   return data;
 }
 
 /**
- * The settings page's `attach`, built around `attachSettings(ctx, row)`: called with the context
- * and the settings row `load` read. A failure (of that read, or of `attachSettings`) shows
- * "Settings error: " and the error as JSON text, unless the user has moved on.
+ * The settings page's `attach`, built around `attachSettings(ctx, row)`: without holding up the
+ * router, the school's settings row is read again (created when missing), its logo cached and
+ * its accent applied, and `attachSettings` is called with the context and the row. A failure
+ * shows "Settings error: " and the error as JSON text, unless the user has moved on.
  * @param {(ctx: import('../../app/router.js').PageContext, row: object) => unknown} attachSettings
  */
 export function attachWithSettings(attachSettings) {
   return (root, data, ctx) => {
     void (async () => {
       try {
-        if (data.failure) throw data.failure;
-        await ctx.when(attachSettings(ctx, data.settings));
+        const row = await readSettingsRow(ctx);
+        if (!ctx.isCurrent()) return;
+        await attachSettings(ctx, row);
       } catch (error) {
-        void showMessage(`Settings error: ${JSON.stringify(error)}`, 'error');
+        if (ctx.isCurrent()) void showMessage(`Settings error: ${JSON.stringify(error)}`, 'error');
       }
     })();
   };
