@@ -13,7 +13,8 @@
 //     - a feature's stylesheet is one `@layer pages { … }` block, so it cannot outrank the shared look;
 //   native side (backend/src):
 //     - core/ never includes the desktop shell, directly or through another header;
-//     - core/sql never reaches core/ipc through any header.
+//     - core/sql never reaches core/ipc, core/ipc never reaches core/commands, and core/env never
+//       reaches core/app, through any header (a generated header counts where its .h.in stands).
 // Every static import, re-export, dynamic import(), import.meta.glob and new URL(…, import.meta.url)
 // counts. A name known only up to its start (`./parts/${name}.js`) may reach anything in the folder
 // that start names, and breaks a rule when anything there would.

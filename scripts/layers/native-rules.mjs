@@ -51,8 +51,10 @@ function includeGraph(root) {
       const includes = [...text.matchAll(/^[ \t]*#[ \t]*include[ \t]*(?:"([^"\n]+)"|<([^>\n]+)>)/gm)].map((match) => {
         const name = match[1] ?? match[2];
         // Quoted names look in the file's own folder first; both forms then in core/ and in src/.
+        // A header the build generates (build_config.h) lands where its template (.h.in) stands.
         const folders = match[1] !== undefined ? [dirname(file), core, src] : [core, src];
-        const target = folders.map((folder) => resolve(folder, name)).find((path) => existsSync(path)) ?? null;
+        const places = folders.map((folder) => resolve(folder, name));
+        const target = [...places, ...places.map((path) => `${path}.in`)].find((path) => existsSync(path)) ?? null;
         return { line: lineAt(text, match.index), written: match[0].trim(), target };
       });
       read.set(file, includes);
@@ -88,8 +90,12 @@ export function checkNative(root, problems) {
   const rules = [
     { applies: () => true, folder: join(src, 'shell'), why: 'core/ includes the desktop shell' },
     { applies: (file) => file.startsWith('sql/'), folder: join(core, 'ipc'), why: 'core/sql includes core/ipc' },
+    // Commands are built on the dispatcher, so the dispatcher never knows a command.
+    { applies: (file) => file.startsWith('ipc/'), folder: join(core, 'commands'), why: 'core/ipc includes core/commands' },
+    // The settings files are read by the start-up in core/app, never the other way round.
+    { applies: (file) => file.startsWith('env/'), folder: join(core, 'app'), why: 'core/env includes core/app' },
   ];
-  for (const file of filesUnder(core, ['.h', '.hpp', '.cpp', '.cc', '.inc'])) {
+  for (const file of filesUnder(core, ['.h', '.hpp', '.cpp', '.cc', '.inc', '.h.in'])) {
     for (const include of includesOf(join(core, file))) {
       for (const rule of rules.filter((r) => include.target && r.applies(file))) {
         const chain = chainInto(include.target, rule.folder, includesOf);
