@@ -92,7 +92,7 @@ export function checkNative(root, problems) {
     { applies: (file) => file.startsWith('sql/'), folder: join(core, 'ipc'), why: 'core/sql includes core/ipc' },
     // Commands are built on the dispatcher, so the dispatcher never knows a command.
     { applies: (file) => file.startsWith('ipc/'), folder: join(core, 'commands'), why: 'core/ipc includes core/commands' },
-    // The settings files are read by the start-up in core/app, never the other way round.
+    // core/env loads the settings files the start-up in core/app asks for; it never depends on the start-up.
     { applies: (file) => file.startsWith('env/'), folder: join(core, 'app'), why: 'core/env includes core/app' },
   ];
   for (const file of filesUnder(core, ['.h', '.hpp', '.cpp', '.cc', '.inc', '.h.in'])) {
