@@ -21,7 +21,7 @@ const SupabaseErrorTexts kVaultTexts{"Supabase vault upsert failed: ", "Supabase
 class SupabaseRest : public testing::CloudStandInSuite {
  protected:
   void SetUp() override {
-    CloudStandInSuite::SetUp();
+    testing::CloudStandInSuite::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     EnvStore::instance().set_override("SUPABASE_URL", stand_in_->url() + "///");
     EnvStore::instance().set_override("SUPABASE_ANON_KEY", stand_in_->anon_key());
