@@ -5,19 +5,24 @@ import { showMessage } from '../../app/dialog.js';
 import { byId, html, on } from '../../app/dom.js';
 import { openRoute } from '../../app/router.js';
 import { readRegistrationForm, registerSchool, registeredText, registrationFailureText } from './schoolRegistration.js';
-import { fieldGroup, signedOutFrame } from '../../app/signedOutFrame.js';
+import { fieldGroup } from '../../app/fields.js';
+import { signedOutFieldLook, signedOutFrame } from '../../app/signedOutFrame.js';
 import { rememberSchoolCode } from '../../app/schoolCodeMemory.js';
+
+const registrationFields = [
+  { id: 'regSchoolName', label: 'SCHOOL NAME', kind: 'text' },
+  { id: 'regPhone', label: 'PHONE', kind: 'text' },
+  { id: 'regEmail', label: 'EMAIL', kind: 'text' },
+  { id: 'regUsername', label: 'ADMIN USERNAME', kind: 'text', autocomplete: 'off' },
+  { id: 'regPassword', label: 'PASSWORD', kind: 'password' },
+  { id: 'regConfirmPassword', label: 'CONFIRM PASSWORD', kind: 'password' },
+];
 
 /** Markup of the registration page. */
 export function registerSchoolPage() {
   return signedOutFrame(html`      <div class="label-caps register-caption">REGISTER A SCHOOL</div>
       <form id="registerSchoolForm" autocomplete="off" novalidate>
-        ${fieldGroup({ id: 'regSchoolName', label: 'SCHOOL NAME' })}
-        ${fieldGroup({ id: 'regPhone', label: 'PHONE' })}
-        ${fieldGroup({ id: 'regEmail', label: 'EMAIL' })}
-        ${fieldGroup({ id: 'regUsername', label: 'ADMIN USERNAME', autocomplete: 'off' })}
-        ${fieldGroup({ id: 'regPassword', label: 'PASSWORD', type: 'password' })}
-        ${fieldGroup({ id: 'regConfirmPassword', label: 'CONFIRM PASSWORD', type: 'password' })}
+        ${registrationFields.map((field) => fieldGroup(field, signedOutFieldLook))}
         <button type="submit" class="btn-primary">REGISTER SCHOOL</button>
       </form>
       <p class="tessary-footer-note"><a href="#" id="registerBackLink">BACK TO SIGN-IN</a></p>`);

@@ -10,13 +10,27 @@ import { openRoute } from '../../app/router.js';
 import { checkForUpdates } from '../../update/updateCheck.js';
 import { afterLogin } from './afterLogin.js';
 import { checkSignIn, readSignInForm, signInTexts } from './signInCheck.js';
-import { fieldGroup, signedOutFrame } from '../../app/signedOutFrame.js';
+import { fieldGroup } from '../../app/fields.js';
+import { signedOutFieldLook, signedOutFrame } from '../../app/signedOutFrame.js';
 import { rememberSchoolCode, rememberedSchoolCode } from '../../app/schoolCodeMemory.js';
 
 const usernameLabels = new Map([
   ['admin', 'ADMIN USERNAME'],
   ['staff', 'STAFF USERNAME'],
 ]);
+
+const signInFields = [
+  {
+    id: 'schoolCode',
+    label: 'SCHOOL CODE',
+    kind: 'text',
+    placeholder: 'e.g. TESSARY-5849',
+    autocomplete: 'off',
+    note: "Your school's permanent code, given when the school was registered. It never changes.",
+  },
+  { id: 'username', label: 'ADMIN USERNAME', labelId: 'usernameLabel', kind: 'text', placeholder: 'Enter username', autocomplete: 'off' },
+  { id: 'password', label: 'PASSWORD', kind: 'password', placeholder: '••••••••••••', labelRow: true },
+];
 
 /** Markup of the sign-in page. */
 export function loginPage() {
@@ -26,15 +40,7 @@ export function loginPage() {
       </div>
       <form id="loginForm" autocomplete="off" novalidate>
         <input type="hidden" id="loginMode" value="admin">
-        ${fieldGroup({
-          id: 'schoolCode',
-          label: 'SCHOOL CODE',
-          placeholder: 'e.g. TESSARY-5849',
-          autocomplete: 'off',
-          note: "Your school's permanent code, given when the school was registered. It never changes.",
-        })}
-        ${fieldGroup({ id: 'username', label: 'ADMIN USERNAME', labelId: 'usernameLabel', placeholder: 'Enter username', autocomplete: 'off' })}
-        ${fieldGroup({ id: 'password', label: 'PASSWORD', type: 'password', placeholder: '••••••••••••', row: true })}
+        ${signInFields.map((field) => fieldGroup(field, signedOutFieldLook))}
         <button type="submit" class="btn-primary">LOGIN</button>
       </form>
       <button type="button" id="checkUpdatesBtn" class="btn-outline" style="margin-top:12px">CHECK FOR UPDATES</button>
