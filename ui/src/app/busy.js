@@ -44,3 +44,30 @@ export function guardSubmit(form, handler) {
   form?.addEventListener('submit', guarded);
   return guarded;
 }
+
+/**
+ * A form's submission that leads off its page (sign-in, registration): one at a time across every
+ * drawing of the page, with the form's submit button off meanwhile. `run` answers what went
+ * through, or null; on null the button comes back, otherwise it stays off until the page is
+ * replaced. `run` reports its own failures; a rejection passes through after the button is back.
+ * @template T
+ * @param {() => Promise<T|null>} run
+ * @returns {(form: HTMLFormElement) => Promise<T|null>} null also for a submission ignored
+ */
+export function leavingSubmission(run) {
+  let pending = false;
+  return async (form) => {
+    if (pending) return null;
+    pending = true;
+    const submit = form.querySelector('button[type="submit"]');
+    if (submit) submit.disabled = true;
+    let through = null;
+    try {
+      through = await run();
+      return through;
+    } finally {
+      pending = false;
+      if (submit && through === null) submit.disabled = false;
+    }
+  };
+}

@@ -1,6 +1,7 @@
 // The registration page (route `register_school`): creates a school from its administrator's
 // input and shows the school code it will sign in with from now on.
 
+import { leavingSubmission } from '../../app/busy.js';
 import { showMessage } from '../../app/dialog.js';
 import { byId, html, on } from '../../app/dom.js';
 import { openRoute } from '../../app/router.js';
@@ -30,20 +31,7 @@ export function registerSchoolPage() {
 
 // One registration at a time: a second submit would pass both duplicate checks before the first
 // insert lands, and then report the first one's school as "already taken".
-let registrationPending = false;
-
-/**
- * Registers the school the form describes. On success remembers and shows the new code and, once
- * that message is closed, opens the sign-in page with it; otherwise shows why and keeps the fields.
- * @param {HTMLFormElement} form
- * @returns {Promise<void>}
- */
-export async function submitRegistration(form) {
-  if (registrationPending) return;
-  registrationPending = true;
-  const submit = form.querySelector('button[type="submit"]');
-  if (submit) submit.disabled = true;
-  let code = null;
+const register = leavingSubmission(async () => {
   try {
     const outcome = await registerSchool(
       readRegistrationForm({
@@ -57,16 +45,24 @@ export async function submitRegistration(form) {
     );
     if ('refusal' in outcome) {
       void showMessage(outcome.refusal, 'error');
-      return;
+      return null;
     }
-    code = outcome.code;
+    return outcome.code;
   } catch (error) {
     void showMessage(registrationFailureText(error), 'error');
-    return;
-  } finally {
-    registrationPending = false;
-    if (submit && code === null) submit.disabled = false;
+    return null;
   }
+});
+
+/**
+ * Registers the school the form describes. On success remembers and shows the new code and, once
+ * that message is closed, opens the sign-in page with it; otherwise shows why and keeps the fields.
+ * @param {HTMLFormElement} form
+ * @returns {Promise<void>}
+ */
+export async function submitRegistration(form) {
+  const code = await register(form);
+  if (code === null) return;
 
   // The sign-in page comes back with the new code filled in.
   rememberSchoolCode(code);

@@ -5,6 +5,7 @@
 import { applySchoolBranding } from '../../app/branding.js';
 import { beginSession, isSignedIn } from '../../app/session.js';
 import { showMessage } from '../../app/dialog.js';
+import { leavingSubmission } from '../../app/busy.js';
 import { byId, html, on } from '../../app/dom.js';
 import { openRoute } from '../../app/router.js';
 import { checkForUpdates } from '../../update/updateCheck.js';
@@ -74,23 +75,8 @@ async function checkUpdatesFromButton(event) {
 }
 
 // One sign-in at a time: a second LOGIN while one is checking would start a second session and a
-// second post-sign-in sequence.
-let signInPending = false;
-
-/**
- * Signs in with what the form holds. A refused or failed check leaves the session as it was
- * and the fields as typed; its text is shown. Once the session has begun, the dashboard opens and
- * the branding and `afterLogin` run; their failures are their own and never reported as a failed
- * sign-in.
- * @param {HTMLFormElement} form
- * @returns {Promise<void>}
- */
-export async function submitSignIn(form) {
-  if (signInPending || isSignedIn()) return;
-  signInPending = true;
-  const submit = form.querySelector('button[type="submit"]');
-  if (submit) submit.disabled = true;
-  let school = null;
+// second post-sign-in sequence. After a sign-in the page is on its way out; LOGIN stays off.
+const signIn = leavingSubmission(async () => {
   try {
     const outcome = await checkSignIn(
       readSignInForm({
@@ -102,19 +88,29 @@ export async function submitSignIn(form) {
     );
     if ('refusal' in outcome) {
       void showMessage(outcome.refusal, 'error');
-      return;
+      return null;
     }
     beginSession(outcome.school, outcome.staffUser);
-    school = outcome.school;
-    rememberSchoolCode(school.school_code);
+    rememberSchoolCode(outcome.school.school_code);
+    return outcome.school;
   } catch (error) {
     void showMessage(`${signInTexts.failed}\n\n${String(error)}`, 'error');
-    return;
-  } finally {
-    signInPending = false;
-    // After a sign-in the page is on its way out; the button stays off until it is replaced.
-    if (submit && !school) submit.disabled = false;
+    return null;
   }
+});
+
+/**
+ * Signs in with what the form holds. A refused or failed check leaves the session as it was
+ * and the fields as typed; its text is shown. Once the session has begun, the dashboard opens and
+ * the branding and `afterLogin` run; their failures are their own and never reported as a failed
+ * sign-in.
+ * @param {HTMLFormElement} form
+ * @returns {Promise<void>}
+ */
+export async function submitSignIn(form) {
+  if (isSignedIn()) return;
+  const school = await signIn(form);
+  if (!school) return;
 
   openRoute('dashboard');
   await applySchoolBranding();

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { guardSubmit, oneAtATime } from '../../../src/app/busy.js';
+import { guardSubmit, leavingSubmission, oneAtATime } from '../../../src/app/busy.js';
 
 function deferred() {
   let resolve;
@@ -77,4 +77,33 @@ test('a guarded form disables its submit buttons while its handler runs and save
   gate.resolve();
   await first;
   assert.equal(submit.disabled, false);
+});
+
+test('a submission that leads off its page runs once at a time; its button stays off only when it went through', async () => {
+  const formWith = (button) => ({ querySelector: (selector) => (selector === 'button[type="submit"]' ? button : null) });
+  const cases = [
+    { what: 'went through', answer: () => 'TESSARY-1234', result: 'TESSARY-1234', disabledAfter: true },
+    { what: 'refused', answer: () => null, result: null, disabledAfter: false },
+    { what: 'failed', answer: () => Promise.reject(new Error('bridge gone')), result: 'rejected', disabledAfter: false },
+  ];
+  for (const { what, answer, result, disabledAfter } of cases) {
+    const gate = deferred();
+    let runs = 0;
+    const submit = leavingSubmission(async () => {
+      runs += 1;
+      await gate.promise;
+      return answer();
+    });
+    const button = { disabled: false };
+    const first = submit(formWith(button)).catch(() => 'rejected');
+    assert.equal(button.disabled, true, what);
+    // A second drawing of the page while the first is under way: ignored.
+    assert.equal(await submit(formWith({ disabled: false })), null, what);
+    assert.equal(runs, 1, what);
+    gate.resolve();
+    assert.equal(await first, result, what);
+    assert.equal(button.disabled, disabledAfter, what);
+    await submit(formWith(null)).catch(() => {});
+    assert.equal(runs, 2, `${what}: the next submission runs`);
+  }
 });
