@@ -17,8 +17,11 @@
 //     ops.onClick(buttonId, handler)  one run at a time
 //     ops.rowButtons(containerId, { 'return-btn': (id) => … })
 //     ops.failed(error)     "ERROR: " + the error as JSON, kind error
+//     ops.saveAndClose(overlay, write)  runs a dialog's write: closes the dialog and answers true,
+//                           or shows `failed` and answers false with the dialog still open
 //
-// Schema of a dialog: { overlay, title, width (px), form, cancel, submitLabel, rows: FieldSpec[][] }.
+// Schema of a dialog: { overlay, title, width (px, default 440), form, cancel, submitLabel (default
+// "SAVE"), rows: FieldSpec[][] }.
 
 import { guardSubmit, oneAtATime } from './busy.js';
 import { drawChunkedTable } from './chunkedTable.js';
@@ -40,13 +43,13 @@ function fieldRow(row) {
 
 function dialogMarkup(dialog) {
   return html`<div id="${dialog.overlay}" class="tessary-modal-overlay page-modal" hidden>
-    <div class="tessary-modal-box ops-box" data-width="${dialog.width}">
+    <div class="tessary-modal-box ops-box" data-width="${dialog.width ?? 440}">
       <div class="tessary-modal-title">${dialog.title}</div>
       <form id="${dialog.form}">
         ${dialog.rows.map(fieldRow)}
         <div class="modal-buttons">
           <button type="button" id="${dialog.cancel}" class="btn-outline">CANCEL</button>
-          <button type="submit" class="btn-primary">${dialog.submitLabel}</button>
+          <button type="submit" class="btn-primary">${dialog.submitLabel ?? 'SAVE'}</button>
         </div>
       </form>
     </div>
@@ -130,6 +133,7 @@ export function operationsDesk(spec) {
         byId(dialog.cancel)?.addEventListener('click', () => setShown(dialog.overlay, false));
       }
       void showWhenRead(data.lists);
+      const failed = (error) => showFailure(writeFailurePrefix, error);
 
       return {
         async reload() {
@@ -144,7 +148,17 @@ export function operationsDesk(spec) {
           button?.addEventListener('click', oneAtATime(handler, () => [button]));
         },
         rowButtons: (containerId, actions) => rowActions(byId(containerId), actions),
-        failed: (error) => showFailure(writeFailurePrefix, error),
+        failed,
+        async saveAndClose(overlay, write) {
+          try {
+            await write();
+          } catch (error) {
+            await failed(error);
+            return false;
+          }
+          setShown(overlay, false);
+          return true;
+        },
       };
     },
   };

@@ -25,7 +25,6 @@ const desk = operationsDesk({
       width: 400,
       form: 'canteenItemForm',
       cancel: 'cancelCanteenItem',
-      submitLabel: 'SAVE',
       rows: [
         [{ id: 'canteenItemName', label: 'NAME *', kind: 'text', required: true }],
         [
@@ -101,13 +100,7 @@ export function attachCanteen(ctx, data) {
       await showMessage(numbers.error, 'error');
       return;
     }
-    try {
-      await q.addItem(ctx.schoolId, { name, ...numbers.values });
-    } catch (error) {
-      await ops.failed(error);
-      return;
-    }
-    ops.close('canteenItemModal');
+    if (!(await ops.saveAndClose('canteenItemModal', () => q.addItem(ctx.schoolId, { name, ...numbers.values })))) return;
     await loadCanteen();
   });
 

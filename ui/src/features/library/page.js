@@ -23,10 +23,8 @@ const desk = operationsDesk({
     {
       overlay: 'bookModalOverlay',
       title: 'ADD BOOK',
-      width: 440,
       form: 'bookForm',
       cancel: 'cancelBookModal',
-      submitLabel: 'SAVE',
       rows: [
         [{ id: 'bookTitle', label: 'TITLE *', kind: 'text', required: true }],
         [{ id: 'bookAuthor', label: 'AUTHOR', kind: 'text' }],
@@ -39,7 +37,6 @@ const desk = operationsDesk({
     {
       overlay: 'issueModalOverlay',
       title: 'ISSUE BOOK',
-      width: 440,
       form: 'issueForm',
       cancel: 'cancelIssueModal',
       submitLabel: 'ISSUE',
@@ -111,18 +108,8 @@ export function attachLibrary(ctx, data) {
       await showMessage(copies.error, 'error');
       return;
     }
-    try {
-      await q.addBook(ctx.schoolId, {
-        title,
-        author: optionalText(fieldValue('bookAuthor')),
-        isbn: optionalText(fieldValue('bookIsbn')),
-        copies: copies.value,
-      });
-    } catch (error) {
-      await ops.failed(error);
-      return;
-    }
-    ops.close('bookModalOverlay');
+    const book = { title, author: optionalText(fieldValue('bookAuthor')), isbn: optionalText(fieldValue('bookIsbn')), copies: copies.value };
+    if (!(await ops.saveAndClose('bookModalOverlay', () => q.addBook(ctx.schoolId, book)))) return;
     byId('bookForm')?.reset();
     await loadLibrary();
   });

@@ -21,10 +21,8 @@ const desk = operationsDesk({
     {
       overlay: 'materialModalOverlay',
       title: 'ADD MATERIAL',
-      width: 440,
       form: 'materialForm',
       cancel: 'cancelMaterialModal',
-      submitLabel: 'SAVE',
       rows: [
         [{ id: 'matClass', label: 'CLASS *', kind: 'text', placeholder: 'e.g. 8-A' }],
         [{ id: 'matTitle', label: 'TITLE *', kind: 'text' }],
@@ -34,10 +32,8 @@ const desk = operationsDesk({
     {
       overlay: 'assignmentModalOverlay',
       title: 'ADD ASSIGNMENT',
-      width: 440,
       form: 'assignmentForm',
       cancel: 'cancelAssignmentModal',
-      submitLabel: 'SAVE',
       rows: [
         [{ id: 'asgClass', label: 'CLASS *', kind: 'text', placeholder: 'e.g. 9-B' }],
         [{ id: 'asgTitle', label: 'TITLE *', kind: 'text' }],
@@ -83,13 +79,7 @@ export function attachLms(ctx, data) {
       await showMessage('Class and title required.', 'error');
       return;
     }
-    try {
-      await insert(classLabel, title);
-    } catch (error) {
-      await ops.failed(error);
-      return;
-    }
-    ops.close(overlay);
+    if (!(await ops.saveAndClose(overlay, () => insert(classLabel, title)))) return;
     await loadLmsLists();
   };
 

@@ -23,10 +23,8 @@ const desk = operationsDesk({
     {
       overlay: 'routeModalOverlay',
       title: 'ADD ROUTE',
-      width: 440,
       form: 'routeForm',
       cancel: 'cancelRouteModal',
-      submitLabel: 'SAVE',
       rows: [
         [{ id: 'routeName', label: 'ROUTE NAME *', kind: 'text', placeholder: 'e.g. East Ring', required: true }],
         [{ id: 'routeVehicle', label: 'VEHICLE', kind: 'text', placeholder: 'Bus / van plate' }],
@@ -39,10 +37,8 @@ const desk = operationsDesk({
     {
       overlay: 'riderModalOverlay',
       title: 'ADD RIDER',
-      width: 440,
       form: 'riderForm',
       cancel: 'cancelRiderModal',
-      submitLabel: 'SAVE',
       rows: [
         [{ id: 'riderRouteId', label: 'ROUTE', kind: 'select' }],
         [{ id: 'riderStudentName', label: 'STUDENT NAME *', kind: 'text', required: true }],
@@ -98,18 +94,8 @@ export function attachTransport(ctx, data) {
       await showMessage(capacity.error, 'error');
       return;
     }
-    try {
-      await q.addRoute(ctx.schoolId, {
-        name,
-        vehicle: optionalText(fieldValue('routeVehicle')),
-        driver: optionalText(fieldValue('routeDriver')),
-        capacity: capacity.value,
-      });
-    } catch (error) {
-      await ops.failed(error);
-      return;
-    }
-    ops.close('routeModalOverlay');
+    const route = { name, vehicle: optionalText(fieldValue('routeVehicle')), driver: optionalText(fieldValue('routeDriver')), capacity: capacity.value };
+    if (!(await ops.saveAndClose('routeModalOverlay', () => q.addRoute(ctx.schoolId, route)))) return;
     await loadTransport();
   });
 
