@@ -26,7 +26,7 @@
 import { guardSubmit, oneAtATime } from './busy.js';
 import { drawChunkedTable } from './chunkedTable.js';
 import { byId, html, setMarkup } from './dom.js';
-import { showFailure, showListNote, showLoadFailure } from './failure.js';
+import { attemptWrite, showFailure, showListNote, showLoadFailure } from './failure.js';
 import { fieldGroup } from './fields.js';
 import { modulePageFrame } from './frame.js';
 import { rowActions } from './rowActions.js';
@@ -150,12 +150,7 @@ export function operationsDesk(spec) {
         rowButtons: (containerId, actions) => rowActions(byId(containerId), actions),
         failed,
         async saveAndClose(overlay, write) {
-          try {
-            await write();
-          } catch (error) {
-            await failed(error);
-            return false;
-          }
+          if (!(await attemptWrite(writeFailurePrefix, write))) return false;
           setShown(overlay, false);
           return true;
         },

@@ -1,7 +1,7 @@
 // The timetable's actions: one press generates the week from the teacher-class assignments, one
 // clears it, and a cell's typed subject is saved. Every save reads the whole list again and draws it.
 import { showMessage } from '../../app/dialog.js';
-import { showFailure } from '../../app/failure.js';
+import { attemptWrite, showFailure } from '../../app/failure.js';
 import { messageText } from '../../native/errorText.js';
 import { BREAK_PERIOD, cellSubject, generationMessage, periodSlots, slotGoneText, weekDays } from './model.js';
 import * as q from './queries.js';
@@ -69,12 +69,7 @@ export function scheduleActions(ctx, state, { loadTimetable }) {
   async function clear() {
     const confirmed = await showMessage('Clear the entire weekly timetable?', 'info', { actionLabel: 'CLEAR' });
     if (!confirmed) return;
-    try {
-      await q.clearTimetable(ctx.schoolId);
-    } catch (err) {
-      await showFailure('ERROR: ', err);
-      return;
-    }
+    if (!(await attemptWrite('ERROR: ', () => q.clearTimetable(ctx.schoolId)))) return;
     ctx.changed();
     await loadTimetable();
     await showMessage('Timetable cleared.', 'success');
