@@ -101,3 +101,20 @@ test('beginSession refuses a row without an id and leaves the session alone', ()
   assert.equal(isCurrentEpoch(epoch), true);
   assert.equal(isSignedIn(), false);
 });
+
+test('a fresh session is signed out with empty page lists, each list its own', async () => {
+  const fresh = await import('../../src/app/session.js?fresh-session');
+  assert.deepEqual(fresh.session, {
+    schoolId: 0,
+    schoolName: '',
+    school: null,
+    kind: 'school_admin',
+    staffUser: null,
+    modules: [...moduleIds],
+    logoDataUrl: null,
+    studentList: [],
+    facultyList: [],
+  });
+  assert.notEqual(fresh.session.studentList, fresh.session.facultyList);
+  assert.equal(fresh.isSignedIn(), false);
+});
