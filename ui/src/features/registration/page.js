@@ -31,9 +31,9 @@ export function registerSchoolPage() {
 
 // One registration at a time: a second submit would pass both duplicate checks before the first
 // insert lands, and then report the first one's school as "already taken".
-const register = leavingSubmission(async () => {
-  try {
-    const outcome = await registerSchool(
+const register = leavingSubmission(
+  () =>
+    registerSchool(
       readRegistrationForm({
         schoolName: byId('regSchoolName')?.value,
         phone: byId('regPhone')?.value,
@@ -42,17 +42,9 @@ const register = leavingSubmission(async () => {
         password: byId('regPassword')?.value,
         confirmPassword: byId('regConfirmPassword')?.value,
       }),
-    );
-    if ('refusal' in outcome) {
-      void showMessage(outcome.refusal, 'error');
-      return null;
-    }
-    return outcome.code;
-  } catch (error) {
-    void showMessage(registrationFailureText(error), 'error');
-    return null;
-  }
-});
+    ),
+  registrationFailureText,
+);
 
 /**
  * Registers the school the form describes. On success remembers and shows the new code and, once
@@ -61,8 +53,9 @@ const register = leavingSubmission(async () => {
  * @returns {Promise<void>}
  */
 export async function submitRegistration(form) {
-  const code = await register(form);
-  if (code === null) return;
+  const registered = await register(form);
+  if (registered === null) return;
+  const { code } = registered;
 
   // The sign-in page comes back with the new code filled in.
   rememberSchoolCode(code);

@@ -4,7 +4,6 @@
 
 import { applySchoolBranding } from '../../app/branding.js';
 import { beginSession, isSignedIn } from '../../app/session.js';
-import { showMessage } from '../../app/dialog.js';
 import { leavingSubmission } from '../../app/busy.js';
 import { byId, html, on } from '../../app/dom.js';
 import { openRoute } from '../../app/router.js';
@@ -77,27 +76,19 @@ async function checkUpdatesFromButton(event) {
 // One sign-in at a time: a second LOGIN while one is checking would start a second session and a
 // second post-sign-in sequence. After a sign-in the page is on its way out; LOGIN stays off.
 const signIn = leavingSubmission(async () => {
-  try {
-    const outcome = await checkSignIn(
-      readSignInForm({
-        mode: byId('loginMode')?.value,
-        code: byId('schoolCode')?.value,
-        username: byId('username')?.value,
-        password: byId('password')?.value,
-      }),
-    );
-    if ('refusal' in outcome) {
-      void showMessage(outcome.refusal, 'error');
-      return null;
-    }
-    beginSession(outcome.school, outcome.staffUser);
-    rememberSchoolCode(outcome.school.school_code);
-    return outcome.school;
-  } catch (error) {
-    void showMessage(`${signInTexts.failed}\n\n${String(error)}`, 'error');
-    return null;
-  }
-});
+  const outcome = await checkSignIn(
+    readSignInForm({
+      mode: byId('loginMode')?.value,
+      code: byId('schoolCode')?.value,
+      username: byId('username')?.value,
+      password: byId('password')?.value,
+    }),
+  );
+  if ('refusal' in outcome) return outcome;
+  beginSession(outcome.school, outcome.staffUser);
+  rememberSchoolCode(outcome.school.school_code);
+  return outcome;
+}, (error) => `${signInTexts.failed}\n\n${String(error)}`);
 
 /**
  * Signs in with what the form holds. A refused or failed check leaves the session as it was
@@ -109,8 +100,9 @@ const signIn = leavingSubmission(async () => {
  */
 export async function submitSignIn(form) {
   if (isSignedIn()) return;
-  const school = await signIn(form);
-  if (!school) return;
+  const signedIn = await signIn(form);
+  if (!signedIn) return;
+  const { school } = signedIn;
 
   openRoute('dashboard');
   await applySchoolBranding();

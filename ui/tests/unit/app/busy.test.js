@@ -2,6 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { guardSubmit, leavingSubmission, oneAtATime } from '../../../src/app/busy.js';
+import { installFakes, topDialog, waitForDialog } from '../support/updateFakes.js';
 
 function deferred() {
   let resolve;
@@ -79,31 +80,40 @@ test('a guarded form disables its submit buttons while its handler runs and save
   assert.equal(submit.disabled, false);
 });
 
-test('a submission that leads off its page runs once at a time; its button stays off only when it went through', async () => {
+test('a submission that leads off its page runs once at a time; a refusal or failure is shown and gives the button back', async (t) => {
+  installFakes(t, { bridge: false });
   const formWith = (button) => ({ querySelector: (selector) => (selector === 'button[type="submit"]' ? button : null) });
   const cases = [
-    { what: 'went through', answer: () => 'TESSARY-1234', result: 'TESSARY-1234', disabledAfter: true },
-    { what: 'refused', answer: () => null, result: null, disabledAfter: false },
-    { what: 'failed', answer: () => Promise.reject(new Error('bridge gone')), result: 'rejected', disabledAfter: false },
+    { what: 'went through', answer: () => ({ code: 'TESSARY-1234' }), result: { code: 'TESSARY-1234' }, message: null, disabledAfter: true },
+    { what: 'refused', answer: () => ({ refusal: 'That email is already <taken>.' }), result: null, message: 'That email is already <taken>.', disabledAfter: false },
+    { what: 'failed', answer: () => Promise.reject(new Error('bridge gone')), result: null, message: 'Could not register: bridge gone', disabledAfter: false },
   ];
-  for (const { what, answer, result, disabledAfter } of cases) {
+  for (const { what, answer, result, message, disabledAfter } of cases) {
+    document.body.children = [];
     const gate = deferred();
     let runs = 0;
     const submit = leavingSubmission(async () => {
       runs += 1;
       await gate.promise;
       return answer();
-    });
+    }, (error) => `Could not register: ${error.message}`);
     const button = { disabled: false };
-    const first = submit(formWith(button)).catch(() => 'rejected');
+    const first = submit(formWith(button));
     assert.equal(button.disabled, true, what);
     // A second drawing of the page while the first is under way: ignored.
     assert.equal(await submit(formWith({ disabled: false })), null, what);
     assert.equal(runs, 1, what);
     gate.resolve();
-    assert.equal(await first, result, what);
+    assert.deepEqual(await first, result, what);
     assert.equal(button.disabled, disabledAfter, what);
-    await submit(formWith(null)).catch(() => {});
+    if (message === null) {
+      assert.equal(topDialog(), null, what);
+    } else {
+      const dialog = await waitForDialog(message);
+      assert.equal(dialog.kind, 'error', what);
+      assert.equal(dialog.message, message, what);
+    }
+    await submit(formWith(null));
     assert.equal(runs, 2, `${what}: the next submission runs`);
   }
 });
