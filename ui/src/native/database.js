@@ -106,6 +106,16 @@ export async function selectRows(query, values) {
 }
 
 /**
+ * The read of one school's rows: a function of the school id, its only value, that answers the
+ * rows as `selectRows` does.
+ * @param {string} query with one `?`, the school id
+ * @returns {(schoolId: number) => Promise<object[]>}
+ */
+export function schoolRows(query) {
+  return async (schoolId) => selectRows(query, [schoolId]);
+}
+
+/**
  * Runs one SELECT on the run's database and answers its first row, or null when it found none.
  * Rejects with the database's text.
  * @param {string} query

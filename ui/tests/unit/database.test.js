@@ -127,7 +127,8 @@ test('failing table statements are ignored and the rest still run', async (t) =>
 
 test('one-statement reads and writes run on the shared handle once it is ready, and reject with the database text', async (t) => {
   t.after(() => delete globalThis.__TESSARY__);
-  const { executeStatement, selectFirst, selectRows } = await importDatabase();
+  const { executeStatement, schoolRows, selectFirst, selectRows } = await importDatabase();
+  const staffOf = schoolRows('SELECT * FROM staff WHERE school_id = ?');
   const bridge = fakeBridge({
     failExecute: (query) => query.startsWith('DELETE'),
     rows: (query) => (query.includes('broken') ? 'no such table: broken' : query.includes('none') ? [] : [{ id: 1 }, { id: 2 }]),
@@ -139,6 +140,7 @@ test('one-statement reads and writes run on the shared handle once it is ready, 
     executeStatement('UPDATE t SET a = 1'),
     selectRows('SELECT * FROM broken').catch((error) => ({ rejected: error })),
     executeStatement('DELETE FROM t').catch((error) => ({ rejected: error })),
+    staffOf(4),
   ];
   await settle();
   assert.equal(bridge.calls.length, 1, 'nothing runs before the handle is loaded');
@@ -150,6 +152,7 @@ test('one-statement reads and writes run on the shared handle once it is ready, 
     { lastInsertId: 0, rowsAffected: 0 },
     { rejected: 'no such table: broken' },
     { rejected: 'duplicate column name' },
+    [{ id: 1 }, { id: 2 }],
   ]);
   const schemaRuns = UI_SCHEMA_STATEMENTS.length;
   assert.deepEqual(bridge.calls.slice(1 + schemaRuns).map(([cmd, args]) => [cmd, args.query, args.values]), [
@@ -159,5 +162,6 @@ test('one-statement reads and writes run on the shared handle once it is ready, 
     ['plugin:sql|execute', 'UPDATE t SET a = 1', []],
     ['plugin:sql|select', 'SELECT * FROM broken', []],
     ['plugin:sql|execute', 'DELETE FROM t', []],
+    ['plugin:sql|select', 'SELECT * FROM staff WHERE school_id = ?', [4]],
   ]);
 });

@@ -1,6 +1,6 @@
 // Every statement of the accountancy page. Values always travel as positional parameters, and
 // every statement that names a row by id also names the school.
-import { executeStatement, executeUnit, getDatabase, selectFirst, selectRows } from '../../native/database.js';
+import { executeStatement, executeUnit, getDatabase, schoolRows, selectFirst, selectRows } from '../../native/database.js';
 import { LIKE_ESCAPE, ledgerNamePattern } from './model.js';
 
 /** The five fee types every school starts with, in this order. */
@@ -32,9 +32,7 @@ export function seedFeeTypes(schoolId) {
   return seeding.get(schoolId);
 }
 
-export async function feeTypes(schoolId) {
-  return selectRows('SELECT * FROM fee_types WHERE school_id=? ORDER BY is_custom, name', [schoolId]);
-}
+export const feeTypes = schoolRows('SELECT * FROM fee_types WHERE school_id=? ORDER BY is_custom, name');
 
 export async function switchOffFeeType(schoolId, id) {
   return executeStatement('UPDATE fee_types SET active=0 WHERE id=? AND school_id=?', [id, schoolId]);
@@ -47,13 +45,10 @@ export async function addFeeType(schoolId, { code, name, amount }) {
   );
 }
 
-export async function feeStructures(schoolId) {
-  return selectRows(
-    `SELECT fs.*, ft.name as fee_name, ft.code as fee_code FROM fee_structures fs
+export const feeStructures = schoolRows(
+  `SELECT fs.*, ft.name as fee_name, ft.code as fee_code FROM fee_structures fs
      JOIN fee_types ft ON ft.id = fs.fee_type_id WHERE fs.school_id=? ORDER BY fs.class_label, ft.name`,
-    [schoolId],
-  );
-}
+);
 
 export async function addStructure(schoolId, { feeTypeId, classLabel, section, amount, year }) {
   // The fee type must be one of this school's, so a forged option cannot point at another school's.
@@ -102,13 +97,10 @@ export async function oneBill(schoolId, id) {
   return selectFirst('SELECT * FROM fee_invoices WHERE id=? AND school_id=?', [id, schoolId]);
 }
 
-export async function activeStudents(schoolId) {
-  return selectRows(
-    `SELECT id, full_name, class, section, guardian_name, guardian_phone FROM students
+export const activeStudents = schoolRows(
+  `SELECT id, full_name, class, section, guardian_name, guardian_phone FROM students
      WHERE school_id=? AND status='active' ORDER BY class, full_name`,
-    [schoolId],
-  );
-}
+);
 
 /** The rejection of a bill unit whose invoice number another bill of the school already has. */
 export const INVOICE_NUMBER_TAKEN = 'invoice number taken';
@@ -166,9 +158,7 @@ export async function billLines(schoolId, id) {
   ]);
 }
 
-export async function academicYears(schoolId) {
-  return selectRows('SELECT * FROM academic_years WHERE school_id=? ORDER BY id DESC', [schoolId]);
-}
+export const academicYears = schoolRows('SELECT * FROM academic_years WHERE school_id=? ORDER BY id DESC');
 
 // One source per (fee type, class, section): the previous year's row, else the newest. A key the
 // new year already has is not copied again, so repeated rollovers never multiply structures.
@@ -242,10 +232,7 @@ export async function ledger(schoolId, search) {
   );
 }
 
-export async function unpaidBills(schoolId) {
-  return selectRows(
-    `SELECT fi.*, s.guardian_name, s.guardian_phone FROM fee_invoices fi LEFT JOIN students s ON s.id = fi.student_id AND s.school_id = fi.school_id
+export const unpaidBills = schoolRows(
+  `SELECT fi.*, s.guardian_name, s.guardian_phone FROM fee_invoices fi LEFT JOIN students s ON s.id = fi.student_id AND s.school_id = fi.school_id
      WHERE fi.school_id=? AND fi.status != 'paid' ORDER BY fi.issued_at DESC, fi.id DESC`,
-    [schoolId],
-  );
-}
+);

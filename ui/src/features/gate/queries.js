@@ -1,11 +1,9 @@
 // The gate log's SQL. Every write is limited to the signed-in school, so an id forged in the page
 // for another school's entry changes nothing.
-import { executeStatement, selectRows } from '../../native/database.js';
+import { executeStatement, schoolRows } from '../../native/database.js';
 
 /** The school's 100 newest entries, newest first. */
-export async function recentEntries(schoolId) {
-  return selectRows('SELECT * FROM gate_logs WHERE school_id = ? ORDER BY logged_at DESC LIMIT 100', [schoolId]);
-}
+export const recentEntries = schoolRows('SELECT * FROM gate_logs WHERE school_id = ? ORDER BY logged_at DESC LIMIT 100');
 
 /** @param {{personType: string, personName: string, purpose: string|null, direction: string, notes: string|null}} entry */
 export async function addEntry(schoolId, entry) {

@@ -1,22 +1,17 @@
 // The library's SQL. An issue and a return are each one unit: the loan and the book's count of
 // available copies change together or not at all. Every write is limited to the signed-in school.
-import { executeStatement, executeUnit, selectRows } from '../../native/database.js';
+import { executeStatement, executeUnit, schoolRows } from '../../native/database.js';
 
 /** The refusal of an issue whose book has no copy left (also a book of another school). */
 export const noCopyText = 'No copy of this book is available.';
 /** The refusal of a return of a loan that is no longer issued (a second click). */
 export const notIssuedText = 'This loan is already returned.';
 
-export async function books(schoolId) {
-  return selectRows('SELECT * FROM library_books WHERE school_id = ? ORDER BY title', [schoolId]);
-}
+export const books = schoolRows('SELECT * FROM library_books WHERE school_id = ? ORDER BY title');
 
-export async function activeLoans(schoolId) {
-  return selectRows(
-    "SELECT i.*, b.title FROM library_issues i JOIN library_books b ON b.id = i.book_id WHERE i.school_id = ? AND i.status = 'issued' ORDER BY i.issued_at DESC",
-    [schoolId],
-  );
-}
+export const activeLoans = schoolRows(
+  "SELECT i.*, b.title FROM library_issues i JOIN library_books b ON b.id = i.book_id WHERE i.school_id = ? AND i.status = 'issued' ORDER BY i.issued_at DESC",
+);
 
 /** @param {{title: string, author: string|null, isbn: string|null, copies: number}} book */
 export async function addBook(schoolId, book) {

@@ -1,13 +1,9 @@
 // LMS Lite's SQL: the school's materials and assignments, newest first, and their inserts.
-import { executeStatement, selectRows } from '../../native/database.js';
+import { executeStatement, schoolRows } from '../../native/database.js';
 
-export async function materials(schoolId) {
-  return selectRows('SELECT * FROM lms_materials WHERE school_id=? ORDER BY created_at DESC', [schoolId]);
-}
+export const materials = schoolRows('SELECT * FROM lms_materials WHERE school_id=? ORDER BY created_at DESC');
 
-export async function assignments(schoolId) {
-  return selectRows('SELECT * FROM lms_assignments WHERE school_id=? ORDER BY created_at DESC', [schoolId]);
-}
+export const assignments = schoolRows('SELECT * FROM lms_assignments WHERE school_id=? ORDER BY created_at DESC');
 
 /** @param {{classLabel: string, title: string, description: string|null}} material */
 export async function addMaterial(schoolId, material) {

@@ -1,10 +1,8 @@
 // The console's SQL: staff sign-in accounts and teacher-class assignments. Every statement is
 // limited to the signed-in school, so an id forged in the page for another school changes nothing.
-import { executeStatement, selectRows, updateExisting } from '../../native/database.js';
+import { executeStatement, schoolRows, updateExisting } from '../../native/database.js';
 
-export async function loadStaff(schoolId) {
-  return selectRows('SELECT * FROM staff_users WHERE school_id = ? ORDER BY role, full_name', [schoolId]);
-}
+export const loadStaff = schoolRows('SELECT * FROM staff_users WHERE school_id = ? ORDER BY role, full_name');
 
 export async function removeStaff(schoolId, id) {
   return executeStatement('DELETE FROM staff_users WHERE id = ? AND school_id = ?', [id, schoolId]);
@@ -38,16 +36,11 @@ export async function addStaff(schoolId, account, hash) {
   );
 }
 
-export async function activeTeachers(schoolId) {
-  return selectRows("SELECT id, full_name, subject FROM teachers WHERE school_id=? AND status='active' ORDER BY full_name", [schoolId]);
-}
+export const activeTeachers = schoolRows("SELECT id, full_name, subject FROM teachers WHERE school_id=? AND status='active' ORDER BY full_name");
 
-export async function loadAssignments(schoolId) {
-  return selectRows(
-    'SELECT a.*, t.full_name as teacher_name FROM teacher_class_assignments a JOIN teachers t ON t.id = a.teacher_id WHERE a.school_id=? ORDER BY a.class_label, t.full_name',
-    [schoolId],
-  );
-}
+export const loadAssignments = schoolRows(
+  'SELECT a.*, t.full_name as teacher_name FROM teacher_class_assignments a JOIN teachers t ON t.id = a.teacher_id WHERE a.school_id=? ORDER BY a.class_label, t.full_name',
+);
 
 export async function removeAssignment(schoolId, id) {
   return executeStatement('DELETE FROM teacher_class_assignments WHERE id=? AND school_id=?', [id, schoolId]);

@@ -1,11 +1,9 @@
 // The students register's SQL. Every write names the signed-in school, so an id forged in the
 // page for another school's row changes nothing.
-import { executeStatement, selectFirst, selectRows, updateExisting } from '../../native/database.js';
+import { executeStatement, schoolRows, selectFirst, updateExisting } from '../../native/database.js';
 
 /** The school's students by class, section (missing first) and name. */
-export async function loadStudents(schoolId) {
-  return selectRows('SELECT * FROM students WHERE school_id = ? ORDER BY class, section, full_name', [schoolId]);
-}
+export const loadStudents = schoolRows('SELECT * FROM students WHERE school_id = ? ORDER BY class, section, full_name');
 
 /** One of the school's students, or null when the school has none with that id. */
 export async function oneStudent(schoolId, id) {

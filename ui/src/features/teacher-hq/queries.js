@@ -1,6 +1,6 @@
 // Teacher HQ's SQL: it only reads. The one piece of statement text built at run time is the
 // IN list, made from the number of ids (one placeholder each), never from their values.
-import { selectRows } from '../../native/database.js';
+import { schoolRows, selectRows } from '../../native/database.js';
 
 /** The school's teachers whose lower-cased name (ASCII letters only) equals the folded name. */
 export async function teachersNamed(schoolId, foldedName) {
@@ -17,9 +17,6 @@ export async function assignmentsOf(schoolId, teacherIds) {
 }
 
 /** The administrator's overview: the school's first 20 assignments by class, with the teacher's name. */
-export async function overview(schoolId) {
-  return selectRows(
-    'SELECT a.*, t.full_name as teacher_name FROM teacher_class_assignments a JOIN teachers t ON t.id = a.teacher_id WHERE a.school_id=? ORDER BY a.class_label LIMIT 20',
-    [schoolId],
-  );
-}
+export const overview = schoolRows(
+  'SELECT a.*, t.full_name as teacher_name FROM teacher_class_assignments a JOIN teachers t ON t.id = a.teacher_id WHERE a.school_id=? ORDER BY a.class_label LIMIT 20',
+);

@@ -1,10 +1,8 @@
 // The faculty register's SQL. Every write names the signed-in school. Deleting a teacher who still
 // has class assignments fails on the foreign key; the page shows the database's text.
-import { executeStatement, selectFirst, selectRows, updateExisting } from '../../native/database.js';
+import { executeStatement, schoolRows, selectFirst, updateExisting } from '../../native/database.js';
 
-export async function loadTeachers(schoolId) {
-  return selectRows('SELECT * FROM teachers WHERE school_id = ? ORDER BY full_name', [schoolId]);
-}
+export const loadTeachers = schoolRows('SELECT * FROM teachers WHERE school_id = ? ORDER BY full_name');
 
 /** One of the school's teachers, or null when the school has none with that id. */
 export async function oneTeacher(schoolId, id) {

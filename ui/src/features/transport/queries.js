@@ -1,16 +1,11 @@
 // Transport's SQL: routes and their riders, added only. Every write carries the signed-in school.
-import { executeStatement, selectRows } from '../../native/database.js';
+import { executeStatement, schoolRows } from '../../native/database.js';
 
-export async function routes(schoolId) {
-  return selectRows('SELECT * FROM transport_routes WHERE school_id=? ORDER BY route_name', [schoolId]);
-}
+export const routes = schoolRows('SELECT * FROM transport_routes WHERE school_id=? ORDER BY route_name');
 
-export async function riders(schoolId) {
-  return selectRows(
-    'SELECT t.*, r.route_name FROM transport_students t JOIN transport_routes r ON r.id=t.route_id WHERE t.school_id=? ORDER BY r.route_name',
-    [schoolId],
-  );
-}
+export const riders = schoolRows(
+  'SELECT t.*, r.route_name FROM transport_students t JOIN transport_routes r ON r.id=t.route_id WHERE t.school_id=? ORDER BY r.route_name',
+);
 
 /** @param {{name: string, vehicle: string|null, driver: string|null, capacity: number}} route */
 export async function addRoute(schoolId, route) {
