@@ -17,6 +17,7 @@
 //     ops.onClick(buttonId, handler)  one run at a time
 //     ops.rowButtons(containerId, { 'return-btn': (id) => … })
 //     ops.failed(error)     "ERROR: " + the error as JSON, kind error
+//     ops.refuse(text)      the text as an error message; a handler ends with `return ops.refuse(…)`
 //     ops.saveAndClose(overlay, write)  runs a dialog's write: closes the dialog and answers true,
 //                           or shows `failed` and answers false with the dialog still open
 //
@@ -25,6 +26,7 @@
 
 import { guardSubmit, oneAtATime } from './busy.js';
 import { drawChunkedTable } from './chunkedTable.js';
+import { showMessage } from './dialog.js';
 import { byId, html, setMarkup } from './dom.js';
 import { attemptWrite, showFailure, showListNote, showLoadFailure } from './failure.js';
 import { fieldGroup } from './fields.js';
@@ -149,6 +151,7 @@ export function operationsDesk(spec) {
         },
         rowButtons: (containerId, actions) => rowActions(byId(containerId), actions),
         failed,
+        refuse: (text) => showMessage(text, 'error'),
         async saveAndClose(overlay, write) {
           if (!(await attemptWrite(writeFailurePrefix, write))) return false;
           setShown(overlay, false);

@@ -68,10 +68,7 @@ export function attachGate(ctx, data) {
 
   ops.onSubmit('gateForm', async () => {
     const personName = requiredText(fieldValue('gatePersonName'));
-    if (personName === '') {
-      await showMessage('Name is required.', 'error');
-      return;
-    }
+    if (personName === '') return ops.refuse('Name is required.');
     const entry = {
       personType: fieldValue('gatePersonType'),
       personName,

@@ -2,7 +2,6 @@
 // dialogs are never reset, so one opened again shows what was typed last. Nothing is edited,
 // deleted or synced from here.
 
-import { showMessage } from '../../app/dialog.js';
 import { byId, html } from '../../app/dom.js';
 import { drawDeskList, fieldValue, operationsDesk } from '../../app/operations.js';
 import { orDash } from '../../app/register.js';
@@ -73,10 +72,7 @@ export function attachLms(ctx, data) {
   const saveFrom = (overlay, prefix, insert) => async () => {
     const classLabel = requiredText(fieldValue(`${prefix}Class`));
     const title = requiredText(fieldValue(`${prefix}Title`));
-    if (classLabel === '' || title === '') {
-      await showMessage('Class and title required.', 'error');
-      return;
-    }
+    if (classLabel === '' || title === '') return ops.refuse('Class and title required.');
     if (!(await ops.saveAndClose(overlay, () => insert(classLabel, title)))) return;
     await loadLmsLists();
   };

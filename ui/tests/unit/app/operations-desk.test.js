@@ -134,5 +134,14 @@ test('a dialog write closes the dialog once it lands; a failed one shows "ERROR:
     assert.equal(await saving, saved, what);
     assert.equal(overlay.hidden, saved, `${what}: the dialog is closed only after a write that landed`);
     if (message === null) assert.equal(topDialog(), null, what);
+
+    // A refusal before any write: the text as an error, answered once it is closed.
+    let refused = false;
+    const refusing = ops.refuse('Title <required>.').then(() => (refused = true));
+    const refusal = await waitForDialog('Title <required>.');
+    assert.equal(refusal.kind, 'error', what);
+    assert.equal(refused, false, what);
+    refusal.press('ACKNOWLEDGE');
+    await refusing;
   }
 });
