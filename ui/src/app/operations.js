@@ -135,7 +135,6 @@ export function operationsDesk(spec) {
         byId(dialog.cancel)?.addEventListener('click', () => setShown(dialog.overlay, false));
       }
       void showWhenRead(data.lists);
-      const failed = (error) => showFailure(writeFailurePrefix, error);
 
       return {
         async reload() {
@@ -150,7 +149,7 @@ export function operationsDesk(spec) {
           button?.addEventListener('click', oneAtATime(handler, () => [button]));
         },
         rowButtons: (containerId, actions) => rowActions(byId(containerId), actions),
-        failed,
+        failed: (error) => showFailure(writeFailurePrefix, error),
         refuse: (text) => showMessage(text, 'error'),
         async saveAndClose(overlay, write) {
           if (!(await attemptWrite(writeFailurePrefix, write))) return false;
