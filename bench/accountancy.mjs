@@ -35,6 +35,16 @@ function sql(dbPath, text) {
 }
 
 /** Runs `action` in the page and waits (each frame) until `ready` holds; answers the ms taken. */
+/**
+ * Times `action` until the first row of the list `container` shows, then on until `rows` rows are
+ * drawn; answers both times from the action.
+ */
+async function firstAndAllRows(page, action, { container, rows }) {
+  const first = await timeInPage(page, action, (id) => document.querySelector(`#${id} tbody tr`) !== null, container);
+  const rest = await timeInPage(page, () => {}, ({ id, n }) => document.querySelectorAll(`#${id} tbody tr`).length >= n, { id: container, n: rows });
+  return { first, all: first + rest };
+}
+
 function timeInPage(page, action, ready, arg) {
   return page.evaluate(
     async ({ action, ready, arg }) => {
@@ -84,9 +94,8 @@ try {
   for (let i = 0; i < runs + 1; i += 1) {
     await page.click('#navDashboard');
     await page.waitForSelector('.dash-grid');
-    const first = await timeInPage(page, () => document.getElementById('navAccountancy').click(),
-      () => document.querySelector('#invoiceListContainer tbody tr') !== null);
-    const all = first + (await timeInPage(page, () => {}, () => document.querySelectorAll('#invoiceListContainer tbody tr').length >= 50000));
+    const { first, all } = await firstAndAllRows(page, () => document.getElementById('navAccountancy').click(),
+      { container: 'invoiceListContainer', rows: 50000 });
     if (i > 0) firstRows.push(first), allRows.push(all); // the first run warms the caches
   }
   report('open Accountancy → first bills visible', firstRows);
@@ -158,10 +167,10 @@ try {
   const reminderAll = [];
   const draftTimes = [];
   for (let i = 0; i < runs; i += 1) {
-    const first = await timeInPage(page, () => document.querySelector('.acct-tab[data-tab="reminders"]').click(),
-      () => document.querySelector('#reminderListContainer tbody tr') !== null);
+    const { first, all } = await firstAndAllRows(page, () => document.querySelector('.acct-tab[data-tab="reminders"]').click(),
+      { container: 'reminderListContainer', rows: 33000 });
     reminderFirst.push(first);
-    reminderAll.push(first + (await timeInPage(page, () => {}, () => document.querySelectorAll('#reminderListContainer tbody tr').length >= 33000)));
+    reminderAll.push(all);
     draftTimes.push(await timeInPage(page, () => {
       document.getElementById('reminderDraftText').value = '';
       document.querySelector('#reminderListContainer tbody tr:nth-child(7) .draft-reminder-btn').click();

@@ -3,7 +3,7 @@
 // string, and what ten visits leave behind. Figures only; nothing is checked.
 //   TESSARY_BUILD_DIR=build-test node bench/circulation_browser.mjs
 import { App } from '../ui/tests/e2e/fixture.js';
-import { installSimCounters, openCatalogue, signedInAdministrator } from '../ui/tests/e2e/simulations-support.js';
+import { installSimCounters, openCatalogueAs } from '../ui/tests/e2e/simulations-support.js';
 import { rendererString, selectQuality } from './circulation_page.mjs';
 
 const framesPerSecond = (page, ms) => page.evaluate((ms) => new Promise((done) => {
@@ -24,10 +24,7 @@ const app = new App({ open: false });
 await app.start();
 try {
   const { page } = app;
-  await page.addInitScript(installSimCounters);
-  await app.open();
-  await signedInAdministrator(page, 'benchheart');
-  await openCatalogue(page);
+  await openCatalogueAs(app, 'benchheart', (p) => p.addInitScript(installSimCounters));
   console.log(`renderer: ${await page.evaluate(`(${rendererString})()`)}`);
   console.log(`open to first frame: ${Math.round(await openLab(page))} ms`);
   console.log(`performance: ${(await framesPerSecond(page, 5000)).toFixed(1)} fps over 5 s`);

@@ -47,6 +47,19 @@ const listsShown = (containers) => `() => ${JSON.stringify(containers)}.every((i
   return !!row && row.getBoundingClientRect().height > 0;
 })`;
 const messageShown = `() => !!document.querySelector('body > .tessary-modal-overlay')`;
+
+/**
+ * Opens a desk's dialog, fills it (once its form shows, unless `waitForForm` is false) and times
+ * its submit until the message shows, which it then closes.
+ */
+async function submitUntilMessage(page, { open, form, fields, waitForForm = true }) {
+  await page.click(`#${open}`);
+  if (waitForForm) await page.waitForSelector(`#${form}`, { state: 'visible' });
+  for (const [id, value] of Object.entries(fields)) await page.fill(`#${id}`, value);
+  const t = await timedClick(page, `#${form} button[type="submit"]`, messageShown);
+  await closeMessages(page);
+  return t;
+}
 // A write without a message: its dialog has closed and the list was drawn again.
 const markList = (container) => `() => { window.benchMark = document.querySelector('#${container} .list-chunk'); }`;
 const listRedrawn = (overlay, container) => `() => document.getElementById('${overlay}').hidden && !!document.querySelector('#${container} .list-chunk') && document.querySelector('#${container} .list-chunk') !== window.benchMark`;
@@ -87,28 +100,9 @@ try {
   }
 
   const writes = {
-    gate: async (i) => {
-      await page.click('#openAddGate');
-      await page.fill('#gatePersonName', `Bench visitor ${i}`);
-      const t = await timedClick(page, '#gateForm button[type="submit"]', messageShown);
-      await closeMessages(page);
-      return t;
-    },
-    library: async (i) => {
-      await page.click('#openIssueBook');
-      await page.waitForSelector('#issueForm', { state: 'visible' });
-      await page.fill('#issueBorrower', `Bench reader ${i}`);
-      const t = await timedClick(page, '#issueForm button[type="submit"]', messageShown);
-      await closeMessages(page);
-      return t;
-    },
-    canteen: async () => {
-      await page.click('#openCanteenSale');
-      await page.waitForSelector('#canteenSaleForm', { state: 'visible' });
-      const t = await timedClick(page, '#canteenSaleForm button[type="submit"]', messageShown);
-      await closeMessages(page);
-      return t;
-    },
+    gate: (i) => submitUntilMessage(page, { open: 'openAddGate', form: 'gateForm', fields: { gatePersonName: `Bench visitor ${i}` }, waitForForm: false }),
+    library: (i) => submitUntilMessage(page, { open: 'openIssueBook', form: 'issueForm', fields: { issueBorrower: `Bench reader ${i}` } }),
+    canteen: () => submitUntilMessage(page, { open: 'openCanteenSale', form: 'canteenSaleForm', fields: {} }),
     transport: async (i) => {
       await page.click('#openAddRider');
       await page.waitForSelector('#riderForm', { state: 'visible' });

@@ -70,7 +70,7 @@ function cpuSecondsBetween(before, after) {
 
 const driver = await Driver.start({ env: { ...process.env, TESSARY_AUTOMATION: '1' }, log: () => {} });
 const session = await driver.session(process.env.TESSARY_BIN);
-const { waitFor, click, type, closeDialogs } = windowSteps(session);
+const { waitFor, closeDialogs, registerSchool, signIn } = windowSteps(session);
 const windowId = () => execFileSync('xdotool', ['search', '--name', '^Tessary$'], { encoding: 'utf8' }).trim().split('\n')[0];
 const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' });
 
@@ -93,22 +93,10 @@ try {
   xdotool('windowfocus', windowId());
   await measure('sign-in page, focused');
 
-  await click('#registerSchoolLink');
-  await waitFor('#registerSchoolForm');
-  for (const [id, value] of [['regSchoolName', 'Idle School'], ['regPhone', '555 0199'], ['regEmail', 'idle@school.example'], ['regUsername', 'idleadmin'], ['regPassword', password], ['regConfirmPassword', password]]) {
-    await type(`#${id}`, value);
-  }
-  await click('#registerSchoolForm button[type="submit"]');
-  await waitFor('body > .tessary-modal-overlay');
-  await closeDialogs();
-  await waitFor('#loginForm');
+  await registerSchool({ name: 'Idle School', phone: '555 0199', email: 'idle@school.example', username: 'idleadmin', password });
   const dbPath = join(process.env.XDG_DATA_HOME, process.env.TESSARY_IDENTIFIER, 'tessary.db');
   const code = execFileSync('sqlite3', [dbPath, 'SELECT school_code FROM schools;'], { encoding: 'utf8' }).trim();
-  await type('#schoolCode', code);
-  await type('#username', 'idleadmin');
-  await type('#password', password);
-  await click('#loginForm button[type="submit"]');
-  await waitFor('.dash-grid');
+  await signIn(code, 'idleadmin', password);
   await sleep(5000);
   await closeDialogs();
   xdotool('windowfocus', windowId());

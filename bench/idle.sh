@@ -7,11 +7,7 @@
 #   TESSARY_BUILD_DIR=build-test bench/idle.sh   (IDLE_SECONDS=10 measured after IDLE_SETTLE=18 untouched)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require_program
-run_under_xvfb "$@"
-mark_xvfb_started
-require_tools WebKitWebDriver node sqlite3 xdotool
-isolate
+begin_display_test WebKitWebDriver node sqlite3 xdotool -- "$@"
 cd "$scratch"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)  cores: $(nproc)"
 CLOUD_ENCRYPTION_KEY="bench-key-0123456789" \

@@ -8,7 +8,7 @@
 #
 # Gives: repo_root, build_dir, harness, tessary_bin (the program), app_identifier; the functions
 # below and those of tests/desktop/lib.sh (require_tools, require_program, run_under_xvfb with
-# mark_xvfb_started, isolate, which makes $scratch).
+# mark_xvfb_started, isolate, which makes $scratch, and begin_display_test, which does them all).
 
 bench_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 

@@ -32,6 +32,14 @@ function callSummary(label, counts) {
  * sent up to the message (and how many of them wrote sync marks) and those sent after it, once
  * the bridge is idle again.
  */
+/** The times of saves (timedClickWithCalls) and their bridge calls before and after the message. */
+function writeSummary(label, saves) {
+  summary(label, saves.map((s) => s.ms));
+  callSummary('  SAVE → message', saves.map((s) => s.before));
+  callSummary('    of which sync marks', saves.map((s) => s.marks));
+  callSummary('  after the message', saves.map((s) => s.after));
+}
+
 async function timedClickWithCalls(page, bridge, selector, readyCheck) {
   await bridge.idle();
   bridge.take();
@@ -142,10 +150,7 @@ try {
     await page.fill('#address', `Bench street ${i}`);
     saves.push(await timedClickWithCalls(page, bridge, '#studentForm button[type="submit"]', dialogShown));
   }
-  summary('students: save an edit → redrawn, message', saves.map((s) => s.ms));
-  callSummary('  SAVE → message', saves.map((s) => s.before));
-  callSummary('    of which sync marks', saves.map((s) => s.marks));
-  callSummary('  after the message', saves.map((s) => s.after));
+  writeSummary('students: save an edit → redrawn, message', saves);
 
   const adds = [];
   for (let i = 0; i < runs; i += 1) {
@@ -154,10 +159,7 @@ try {
     await page.fill('#studentClass', '5');
     adds.push(await timedClickWithCalls(page, bridge, '#studentForm button[type="submit"]', dialogShown));
   }
-  summary('students: add a student → listed, message', adds.map((s) => s.ms));
-  callSummary('  SAVE → message', adds.map((s) => s.before));
-  callSummary('    of which sync marks', adds.map((s) => s.marks));
-  callSummary('  after the message', adds.map((s) => s.after));
+  writeSummary('students: add a student → listed, message', adds);
 
   const deletes = [];
   for (let i = 0; i < runs; i += 1) {

@@ -25,7 +25,7 @@ const driver = await Driver.start({ env: { ...process.env, TESSARY_AUTOMATION: '
 const session = await driver.session(process.env.TESSARY_BIN);
 await session.setScriptTimeout(60000);
 
-const { waitFor, click, type, closeDialogs } = windowSteps(session);
+const { waitFor, click, type, closeDialogs, registerSchool, signIn } = windowSteps(session);
 
 /** In the page: runs `action`, then resolves after `ready` holds and a frame has been painted. */
 function timed(action, ready) {
@@ -43,40 +43,40 @@ function summary(label, samples) {
   console.log(`${label.padEnd(46)} median ${f(sorted[Math.floor(sorted.length / 2)])}   p95 ${f(p95)}   worst ${f(sorted.at(-1))}   (n=${sorted.length})`);
 }
 
-const dialogShown = "() => !!document.querySelector('body > .tessary-modal-overlay')";
+/** Runs `once(i)` RUNS times and prints the summary of the milliseconds it answered. */
+async function timedRuns(label, once) {
+  const samples = [];
+  for (let i = 0; i < runs; i += 1) samples.push(await once(i));
+  summary(label, samples);
+}
+
+const submitStudent = "() => document.querySelector('#studentForm button[type=\"submit\"]').click()";
+/** Times `action` until its message shows, then closes the message. */
+async function untilMessage(action) {
+  const ms = await timed(action, "() => !!document.querySelector('body > .tessary-modal-overlay')");
+  await closeDialogs();
+  return ms;
+}
 
 try {
   await session.navigate('tessary://localhost/index.html');
   await waitFor('#loginForm');
   await sleep(3000);
   await closeDialogs();
-  await click('#registerSchoolLink');
-  await waitFor('#registerSchoolForm');
-  for (const [id, value] of [['regSchoolName', 'Bench School'], ['regPhone', '555 0100'], ['regEmail', 'bench@school.example'], ['regUsername', 'benchadmin'], ['regPassword', password], ['regConfirmPassword', password]]) {
-    await type(`#${id}`, value);
-  }
-  await click('#registerSchoolForm button[type="submit"]');
-  await waitFor('body > .tessary-modal-overlay');
-  await closeDialogs();
+  await registerSchool({ name: 'Bench School', phone: '555 0100', email: 'bench@school.example', username: 'benchadmin', password });
   const [{ id, code }] = sqlite('SELECT id, school_code AS code FROM schools;');
   sqlite(recordsSql(id));
-  await type('#schoolCode', code);
-  await type('#username', 'benchadmin');
-  await type('#password', password);
-  await click('#loginForm button[type="submit"]');
-  await waitFor('.dash-grid');
+  await signIn(code, 'benchadmin', password);
   await sleep(2000);
   await closeDialogs();
 
   console.log(`records window: 5,000 students, ${runs} runs each (${os.cpus().length} cores, load ${os.loadavg().map((v) => v.toFixed(1)).join(' ')})`);
   const listReady = "() => { const r = document.querySelector('#studentListContainer .list-chunk tr'); return !!r && r.getBoundingClientRect().height > 0; }";
-  const loads = [];
-  for (let i = 0; i < runs; i += 1) {
+  await timedRuns('window: students open → 5,000 rows painted', async () => {
     await click('#navDashboard');
     await waitFor('.dash-grid');
-    loads.push(await timed("() => document.getElementById('navStudents').click()", listReady));
-  }
-  summary('window: students open → 5,000 rows painted', loads);
+    return timed("() => document.getElementById('navStudents').click()", listReady);
+  });
 
   const keys = [];
   for (let i = 0; i < runs; i += 1) {
@@ -86,32 +86,21 @@ try {
   }
   summary('window: search keystroke → next frame', keys);
 
-  const saves = [];
-  for (let i = 0; i < runs; i += 1) {
+  await timedRuns('window: save an edit → redrawn, message', async (i) => {
     await click('.edit-student-btn');
     await type('#address', `Bench street ${i}`);
-    saves.push(await timed("() => document.querySelector('#studentForm button[type=\"submit\"]').click()", dialogShown));
-    await closeDialogs();
-  }
-  summary('window: save an edit → redrawn, message', saves);
-
-  const adds = [];
-  for (let i = 0; i < runs; i += 1) {
+    return untilMessage(submitStudent);
+  });
+  await timedRuns('window: add a student → listed, message', async (i) => {
     await click('#openAddStudent');
     await type('#fullName', `Bench Newcomer ${i}`);
     await type('#studentClass', '5');
-    adds.push(await timed("() => document.querySelector('#studentForm button[type=\"submit\"]').click()", dialogShown));
-    await closeDialogs();
-  }
-  summary('window: add a student → listed, message', adds);
-
-  const deletes = [];
-  for (let i = 0; i < runs; i += 1) {
+    return untilMessage(submitStudent);
+  });
+  await timedRuns('window: delete a student → gone, message', async () => {
     await click('.delete-student-btn');
-    deletes.push(await timed("() => document.getElementById('confirmDelete').click()", dialogShown));
-    await closeDialogs();
-  }
-  summary('window: delete a student → gone, message', deletes);
+    return untilMessage("() => document.getElementById('confirmDelete').click()");
+  });
   await session.execAsync('const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));');
   await sleep(300);
   writeFileSync(join(process.env.TESSARY_DESKTOP_OUTPUT, 'records-window.png'), await session.screenshot());

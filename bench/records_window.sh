@@ -7,11 +7,7 @@
 #   TESSARY_BUILD_DIR=build-test bench/records_window.sh
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require_program
-run_under_xvfb "$@"
-mark_xvfb_started
-require_tools WebKitWebDriver node sqlite3
-isolate
+begin_display_test WebKitWebDriver node sqlite3 -- "$@"
 cd "$scratch"
 CLOUD_ENCRYPTION_KEY="bench-key-0123456789" \
 TESSARY_BIN="$tessary_bin" TESSARY_IDENTIFIER="$app_identifier" TESSARY_DESKTOP_OUTPUT="$output_dir" \

@@ -2,7 +2,7 @@
 // first WebGL draw (first visit, which loads the 3D chunk, and later visits), frames drawn in
 // 5 s of a running drop, and the renderer string. Figures only. Run through bench/simulations.sh.
 import { App } from '../ui/tests/e2e/fixture.js';
-import { signedInAdministrator, openCatalogue } from '../ui/tests/e2e/simulations-support.js';
+import { openCatalogueAs } from '../ui/tests/e2e/simulations-support.js';
 import { frameProbeScript } from '../tests/desktop/sim_steps.mjs';
 
 const visits = Number(process.env.VISITS ?? 5);
@@ -10,10 +10,7 @@ const app = new App({ open: false });
 await app.start();
 try {
   const { page } = app;
-  await page.addInitScript(frameProbeScript);
-  await app.open();
-  await signedInAdministrator(page, 'benchadmin');
-  await openCatalogue(page);
+  await openCatalogueAs(app, 'benchadmin', (p) => p.addInitScript(frameProbeScript));
 
   const firstFrames = [];
   for (let visit = 0; visit < visits; visit += 1) {

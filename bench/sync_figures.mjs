@@ -2,6 +2,15 @@
 // the sync engine's modules. Each function is sent to the page as text: it uses nothing from
 // this file's scope. Shared by sync_push.mjs and sync_window.mjs.
 
+/** In the bench process: the generated school's size, from STUDENTS, STAFF and BILLS. */
+export const counts = {
+  students: Number(process.env.STUDENTS ?? 1000),
+  staff: Number(process.env.STAFF ?? 100),
+  bills: Number(process.env.BILLS ?? 28899),
+};
+/** The synced rows: the school's own row and those of `counts` (30,000 by default). */
+export const rows = 1 + counts.students + counts.staff + counts.bills;
+
 /**
  * In the page: the school's rows (`counts`), written in units of 2,000 statements.
  * @param {{db: object}} modules

@@ -6,14 +6,10 @@
 // of a push after one row was written, with the questions asked more than once. Prints figures
 // only. Run through bench/sync_push.sh.
 import { addSchool, inPage, installation, passphrase, startCloud } from '../ui/tests/e2e/sync-support.js';
-import { editOneRow, figureLines, oneRowPush, oneRowRun, pullFigures, pushFigures, seedSchool } from './sync_figures.mjs';
+import {
+  counts, editOneRow, figureLines, oneRowPush, oneRowRun, pullFigures, pushFigures, rows, seedSchool,
+} from './sync_figures.mjs';
 
-const counts = {
-  students: Number(process.env.STUDENTS ?? 1000),
-  staff: Number(process.env.STAFF ?? 100),
-  bills: Number(process.env.BILLS ?? 28899),
-};
-const rows = 1 + counts.students + counts.staff + counts.bills;
 const school = { schoolId: 1, code: 'BENCH1', passphrase };
 const mib = (bytes) => `${(bytes / 1048576).toFixed(1)} MiB`;
 

@@ -11,15 +11,9 @@ import { setTimeout as sleep } from 'node:timers/promises';
 
 import { Driver } from '../tests/desktop/webdriver_client.mjs';
 import { startCloud, passphrase } from '../ui/tests/e2e/sync-support.js';
-import { figureLines, forgetSchoolRows, pullFigures, pushFigures, seedSchool } from './sync_figures.mjs';
+import { counts, figureLines, forgetSchoolRows, pullFigures, pushFigures, rows, seedSchool } from './sync_figures.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
-const counts = {
-  students: Number(process.env.STUDENTS ?? 1000),
-  staff: Number(process.env.STAFF ?? 100),
-  bills: Number(process.env.BILLS ?? 28899),
-};
-const rows = 1 + counts.students + counts.staff + counts.bills;
 const school = { schoolId: 1, code: 'BENCH1', passphrase };
 
 /** The sync engine, the envelope module and the database handle as one script for the page. */

@@ -6,11 +6,7 @@
 #   TESSARY_BUILD_DIR=build-test bench/sync_window.sh
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require_program
-run_under_xvfb "$@"
-mark_xvfb_started
-require_tools WebKitWebDriver node openssl
-isolate
+begin_display_test WebKitWebDriver node openssl -- "$@"
 cd "$scratch"
 TESSARY_BIN="$tessary_bin" TESSARY_IDENTIFIER="$app_identifier" \
   timeout 1800 node "$repo_root/bench/sync_window.mjs"

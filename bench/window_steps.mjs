@@ -1,5 +1,5 @@
 // What the real-window benchmarks do in the page through WebDriver: wait for an element, click,
-// type, and close the messages that are open.
+// type, close the messages that are open, and register a school and sign in.
 import { setTimeout as sleep } from 'node:timers/promises';
 
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
@@ -22,5 +22,25 @@ export function windowSteps(session) {
   }
   const closeDialogs = () =>
     session.exec("document.querySelectorAll('body > .tessary-modal-overlay .tessary-modal-btn-ack').forEach((b) => b.click());");
-  return { shown, waitFor, element, click, type, closeDialogs };
+  /** From the sign-in page: registers a school and closes the message with its code. */
+  async function registerSchool({ name, phone, email, username, password }) {
+    await click('#registerSchoolLink');
+    await waitFor('#registerSchoolForm');
+    for (const [id, value] of [['regSchoolName', name], ['regPhone', phone], ['regEmail', email], ['regUsername', username], ['regPassword', password], ['regConfirmPassword', password]]) {
+      await type(`#${id}`, value);
+    }
+    await click('#registerSchoolForm button[type="submit"]');
+    await waitFor('body > .tessary-modal-overlay');
+    await closeDialogs();
+    await waitFor('#loginForm');
+  }
+  /** Signs the school's administrator in and waits for the dashboard. */
+  async function signIn(code, username, password) {
+    await type('#schoolCode', code);
+    await type('#username', username);
+    await type('#password', password);
+    await click('#loginForm button[type="submit"]');
+    await waitFor('.dash-grid');
+  }
+  return { shown, waitFor, element, click, type, closeDialogs, registerSchool, signIn };
 }

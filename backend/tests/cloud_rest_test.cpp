@@ -23,14 +23,14 @@ class SupabaseRest : public testing::CloudStandInSuite {
   void SetUp() override {
     CloudStandInSuite::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    EnvStore::instance().set_override("SUPABASE_URL", server_->url() + "///");
-    EnvStore::instance().set_override("SUPABASE_ANON_KEY", server_->anon_key());
+    EnvStore::instance().set_override("SUPABASE_URL", stand_in_->url() + "///");
+    EnvStore::instance().set_override("SUPABASE_ANON_KEY", stand_in_->anon_key());
     auto loaded = read_supabase_settings();
     ASSERT_TRUE(loaded.ok());
     settings = loaded.value();
   }
 
-  static Json last_request() { return server_->requests().back(); }
+  static Json last_request() { return stand_in_->requests().back(); }
 
   SupabaseSettings settings;
 };
@@ -57,8 +57,8 @@ TEST_F(SupabaseRest, GetSendsExactlyTheTargetAndHeaders) {
     if (name != "Host" && name != "Accept") ours.emplace_back(name, value);
   }
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"apikey", server_->anon_key()},
-      {"Authorization", "Bearer " + server_->anon_key()},
+      {"apikey", stand_in_->anon_key()},
+      {"Authorization", "Bearer " + stand_in_->anon_key()},
       {"Content-Type", "application/json"},
       {"Prefer", "return=representation"},
   };
@@ -147,8 +147,8 @@ TEST_F(SupabaseRest, StatusAndFailureTexts) {
   for (const auto& c : cases) {
     Json rule = c.rule;
     rule["path"] = "/rest/v1/tessary_data_vault";
-    server_->set_rules(Json::array({rule}));
-    const std::size_t before = server_->requests().size();
+    stand_in_->set_rules(Json::array({rule}));
+    const std::size_t before = stand_in_->requests().size();
     auto body = supabase_rest_request(settings, "tessary_data_vault?select=kind");
     if (c.body) {
       ASSERT_TRUE(body.ok()) << c.what << ": " << body.error();
@@ -157,7 +157,7 @@ TEST_F(SupabaseRest, StatusAndFailureTexts) {
       ASSERT_FALSE(body.ok()) << c.what;
       EXPECT_EQ(body.error(), c.error) << c.what;
     }
-    EXPECT_EQ(server_->requests().size(), before + 1) << c.what << ": exactly one request, never retried";
+    EXPECT_EQ(stand_in_->requests().size(), before + 1) << c.what << ": exactly one request, never retried";
   }
 }
 
@@ -179,25 +179,25 @@ TEST_F(SupabaseRest, RequestFailures) {
   };
   const Case cases[] = {
       // The key would split the request: refused before anything is sent.
-      {"header injection", server_->url(), "key\r\nX-Injected: 1", true,
+      {"header injection", stand_in_->url(), "key\r\nX-Injected: 1", true,
        "a header value that is not allowed (header apikey)"},
-      {"nothing listens", "https://127.0.0.1:9", server_->anon_key(), true, "127.0.0.1"},
-      {"untrusted certificate", server_->url(), server_->anon_key(), false, "certificate"},
+      {"nothing listens", "https://127.0.0.1:9", stand_in_->anon_key(), true, "127.0.0.1"},
+      {"untrusted certificate", stand_in_->url(), stand_in_->anon_key(), false, "certificate"},
   };
   for (const auto& c : cases) {
     if (!c.trusted) EnvStore::instance().clear_for_tests();
-    const std::size_t before = server_->requests().size();
+    const std::size_t before = stand_in_->requests().size();
     auto body = supabase_rest_request(SupabaseSettings{c.url, c.key}, "tessary_data_vault?select=kind");
     ASSERT_FALSE(body.ok()) << c.what;
     EXPECT_EQ(body.error().rfind("Supabase request failed: ", 0), 0u) << c.what << ": " << body.error();
     EXPECT_NE(body.error().find(c.expected_cause_part), std::string::npos) << c.what << ": " << body.error();
     EXPECT_EQ(body.error().find(c.key), std::string::npos) << c.what;
-    EXPECT_EQ(server_->requests().size(), before) << c.what << ": nothing reached the server";
+    EXPECT_EQ(stand_in_->requests().size(), before) << c.what << ": nothing reached the server";
   }
 }
 
 TEST_F(SupabaseRest, TimeOutIsARequestFailure) {
-  server_->set_rules(Json::array({{{"path", "/rest/v1/tessary_data_vault"}, {"delayMs", 10000}}}));
+  stand_in_->set_rules(Json::array({{{"path", "/rest/v1/tessary_data_vault"}, {"delayMs", 10000}}}));
   auto session = SupabaseSession::open(settings);
   ASSERT_TRUE(session.ok());
   SupabaseRequest request = supabase_get("tessary_data_vault?select=kind");

@@ -116,14 +116,14 @@ class HttpClientStandIn : public testing::CloudStandInSuite {
  protected:
   static HttpRequest get(const std::string& path) {
     HttpRequest request;
-    request.url = server_->url() + path;
+    request.url = stand_in_->url() + path;
     return request;
   }
 };
 
 TEST_F(HttpClientStandIn, RedirectPolicy) {
   // A redirect that carries a body of its own.
-  server_->set_rules(Json::array(
+  stand_in_->set_rules(Json::array(
       {{{"path", "/moved"}, {"status", 302}, {"headers", {{"Location", "/r/0"}}}, {"body", "moved"}}}));
   struct Case {
     std::string path;
@@ -156,19 +156,19 @@ TEST_F(HttpClientStandIn, RedirectPolicy) {
 }
 
 TEST_F(HttpClientStandIn, NeverFollowsARedirectToPlainHttp) {
-  const std::string plain = "http" + server_->url().substr(5) + "/r/0";
-  server_->set_rules(Json::array({{{"path", "/downgrade"}, {"redirect", {{"status", 302}, {"location", plain}}}}}));
+  const std::string plain = "http" + stand_in_->url().substr(5) + "/r/0";
+  stand_in_->set_rules(Json::array({{{"path", "/downgrade"}, {"redirect", {{"status", 302}, {"location", plain}}}}}));
   auto request = get("/downgrade");
   request.max_redirects = 5;
   auto client = make_client();
   auto outcome = client.perform(request);
   ASSERT_NE(error_of(outcome), nullptr);
   EXPECT_EQ(error_of(outcome)->kind, HttpErrorKind::Transfer);
-  EXPECT_EQ(server_->requests().back()["target"], "/downgrade");
+  EXPECT_EQ(stand_in_->requests().back()["target"], "/downgrade");
 }
 
 TEST_F(HttpClientStandIn, BodyThatBreaksOffIsUnreadableNotAFailure) {
-  server_->set_rules(Json::array({{{"path", "/cut"}, {"status", 500}, {"body", "half"}, {"truncate", 20}}}));
+  stand_in_->set_rules(Json::array({{{"path", "/cut"}, {"status", 500}, {"body", "half"}, {"truncate", 20}}}));
   auto client = make_client();
   auto outcome = client.perform(get("/cut"));
   ASSERT_NE(response_of(outcome), nullptr) << error_of(outcome)->cause;
@@ -178,7 +178,7 @@ TEST_F(HttpClientStandIn, BodyThatBreaksOffIsUnreadableNotAFailure) {
 
 TEST_F(HttpClientStandIn, ResponseSizeCap) {
   const std::string body(4000, 'x');
-  server_->set_rules(Json::array({{{"path", "/big"}, {"status", 200}, {"body", body}}}));
+  stand_in_->set_rules(Json::array({{{"path", "/big"}, {"status", 200}, {"body", body}}}));
   auto client = make_client();
 
   auto request = get("/big");
@@ -212,7 +212,7 @@ TEST_F(HttpClientStandIn, ResponseSizeCap) {
 }
 
 TEST_F(HttpClientStandIn, WholeRequestTimeOut) {
-  server_->set_rules(Json::array({{{"path", "/slow"}, {"delayMs", 10000}, {"status", 200}}}));
+  stand_in_->set_rules(Json::array({{{"path", "/slow"}, {"delayMs", 10000}, {"status", 200}}}));
   auto request = get("/slow");
   request.timeout = std::chrono::milliseconds(300);
   auto client = make_client();
@@ -231,14 +231,14 @@ TEST_F(HttpClientStandIn, CertificateFromAnUntrustedAuthorityIsRefused) {
   EXPECT_NE(error_of(outcome)->cause.find("certificate"), std::string::npos) << error_of(outcome)->cause;
 
   // The setting is read for every request.
-  EnvStore::instance().set_process_value_for_tests("SSL_CERT_FILE", server_->ca_file());
+  EnvStore::instance().set_process_value_for_tests("SSL_CERT_FILE", stand_in_->ca_file());
   outcome = client.perform(get("/r/0"));
   ASSERT_NE(response_of(outcome), nullptr) << error_of(outcome)->cause;
 }
 
 TEST_F(HttpClientStandIn, BodyTextIsLossyUtf8) {
   // "\xff ok \xc3\xa9" in Base64.
-  server_->set_rules(Json::array({{{"path", "/bytes"}, {"status", 200}, {"bodyBase64", "/yBvayDDqQ=="}}}));
+  stand_in_->set_rules(Json::array({{{"path", "/bytes"}, {"status", 200}, {"bodyBase64", "/yBvayDDqQ=="}}}));
   auto client = make_client();
   auto outcome = client.perform(get("/bytes"));
   ASSERT_NE(response_of(outcome), nullptr);
@@ -249,7 +249,7 @@ TEST_F(HttpClientStandIn, BodyTextIsLossyUtf8) {
 TEST_F(HttpClientStandIn, PostSendsTheBodyAndHeadersAsGivenWithoutExpect) {
   // Large enough that libcurl would otherwise ask for "100-continue".
   const std::string body = "[" + std::string(2 * 1024 * 1024, ' ') + "]";
-  server_->set_rules(Json::array({{{"path", "/echo"}, {"status", 201}}}));
+  stand_in_->set_rules(Json::array({{{"path", "/echo"}, {"status", 201}}}));
   HttpRequest request = get("/echo?a=b,c&d=%3A");
   request.method = HttpMethod::Post;
   request.body = body;
@@ -259,7 +259,7 @@ TEST_F(HttpClientStandIn, PostSendsTheBodyAndHeadersAsGivenWithoutExpect) {
   ASSERT_NE(response_of(outcome), nullptr) << error_of(outcome)->cause;
   EXPECT_EQ(response_of(outcome)->status, 201);
 
-  Json logged = server_->requests().back();
+  Json logged = stand_in_->requests().back();
   EXPECT_EQ(logged["method"], "POST");
   EXPECT_EQ(logged["target"], "/echo?a=b,c&d=%3A");
   EXPECT_EQ(logged["body"].get<std::string>().size(), body.size());

@@ -5,6 +5,7 @@
 #include "db/schema_migrations.h"
 #include "sql/migrator.h"
 #include "sql_test_support.h"
+#include "support/test_files.h"
 
 namespace tessary {
 namespace {
@@ -15,14 +16,8 @@ using testing::call;
 using testing::DirectDb;
 using testing::value_of;
 
-std::string read_bytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_bytes(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary) << bytes;
-}
+constexpr auto read_bytes = testing::TestFiles::read_bytes;
+constexpr auto write_bytes = testing::TestFiles::write_bytes;
 
 // A database as an older program left it: every version applied, no late fee_invoices columns.
 void make_migrated(const std::filesystem::path& file) {

@@ -103,13 +103,13 @@ TEST_F(SyncRecordCommands, BatchThenOneMirrorPostPerMirrorTable) {
 
 TEST_F(SyncRecordCommands, MirrorFailuresDoNotMatterButABatchFailureStopsEverything) {
   // A failing mirror post: the batch still succeeds.
-  server_->set_rules(Json::array({{{"path", "/rest/v1/sync_students"}, {"status", 500}, {"body", "mirror down"}}}));
+  stand_in_->set_rules(Json::array({{{"path", "/rest/v1/sync_students"}, {"status", 500}, {"body", "mirror down"}}}));
   std::size_t before = request_count();
   EXPECT_EQ(upsert(Json::array({record("students", "1"), record("teachers", "2")})), ok_envelope("ok"));
   EXPECT_EQ(requests_since(before).size(), 3u);
 
   // A failing batch: its text, and no mirror post.
-  server_->set_rules(Json::array(
+  stand_in_->set_rules(Json::array(
       {{{"method", "POST"}, {"path", "/rest/v1/tessary_sync_records"}, {"status", 503}, {"body", "down"}}}));
   before = request_count();
   EXPECT_EQ(upsert(Json::array({record("students", "1")})),
@@ -117,7 +117,7 @@ TEST_F(SyncRecordCommands, MirrorFailuresDoNotMatterButABatchFailureStopsEveryth
   EXPECT_EQ(requests_since(before).size(), 1u);
 
   // Nothing listening.
-  server_->set_rules(Json::array());
+  stand_in_->set_rules(Json::array());
   configure("https://127.0.0.1:9");
   Json down = upsert(Json::array({record("students", "1")}));
   ASSERT_EQ(down["ok"], false);
@@ -177,12 +177,12 @@ TEST_F(SyncRecordCommands, FetchRefusesAnythingButAnArray) {
   for (const auto& c : cases) {
     Json rule = c.rule;
     rule["path"] = "/rest/v1/tessary_sync_records";
-    server_->set_rules(Json::array({rule}));
+    stand_in_->set_rules(Json::array({rule}));
     Json answer = fetch({{"schoolCode", "S1"}});
     ASSERT_EQ(answer["ok"], false) << c.what;
     EXPECT_EQ(answer["error"].get<std::string>().rfind(c.error_prefix, 0), 0u) << c.what << ": " << answer.dump();
   }
-  server_->set_rules(Json::array());
+  stand_in_->set_rules(Json::array());
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST_F(VaultCommands, FetchTextsAndBlankCode) {
   for (const auto& c : cases) {
     Json rule = c.rule;
     rule["path"] = "/rest/v1/tessary_data_vault";
-    server_->set_rules(Json::array({rule}));
+    stand_in_->set_rules(Json::array({rule}));
     Json answer = fetch("S1", "full_backup");
     if (c.value) {
       EXPECT_EQ(answer, ok_envelope(*c.value)) << c.what;
@@ -135,7 +135,7 @@ TEST_F(VaultCommands, FetchTextsAndBlankCode) {
       EXPECT_EQ(answer["error"].get<std::string>().rfind(c.error_prefix, 0), 0u) << c.what << ": " << answer.dump();
     }
   }
-  server_->set_rules(Json::array());
+  stand_in_->set_rules(Json::array());
 }
 
 TEST_F(VaultCommands, UpsertFailureTexts) {
@@ -156,12 +156,12 @@ TEST_F(VaultCommands, UpsertFailureTexts) {
   for (const auto& c : cases) {
     Json rule = c.rule;
     rule["path"] = "/rest/v1/tessary_data_vault";
-    server_->set_rules(Json::array({rule}));
+    stand_in_->set_rules(Json::array({rule}));
     const std::size_t before = request_count();
     EXPECT_EQ(upsert("S1", "full_backup", "secret-ciphertext"), error_envelope(c.error)) << c.what;
     EXPECT_EQ(request_count(), before + 1) << c.what << ": one request, no retry";
   }
-  server_->set_rules(Json::array());
+  stand_in_->set_rules(Json::array());
 }
 
 TEST_F(VaultCommands, CloudDownOrSlow) {
@@ -176,12 +176,12 @@ TEST_F(VaultCommands, CloudDownOrSlow) {
   EXPECT_EQ(down["error"].get<std::string>().rfind("Supabase request failed: ", 0), 0u) << down.dump();
 
   // A slow answer within the time-out is waited for.
-  configure(server_->url());
-  server_->set_rules(Json::array({{{"path", "/rest/v1/tessary_data_vault"}, {"delayMs", 1500}}}));
+  configure(stand_in_->url());
+  stand_in_->set_rules(Json::array({{{"path", "/rest/v1/tessary_data_vault"}, {"delayMs", 1500}}}));
   EXPECT_EQ(upsert("S1", "full_backup", "slow"), ok_envelope("ok"));
   Json slow = fetch("S1", "full_backup");
   EXPECT_EQ(slow["value"]["ciphertext"], "slow") << slow.dump();
-  server_->set_rules(Json::array());
+  stand_in_->set_rules(Json::array());
 }
 
 }  // namespace

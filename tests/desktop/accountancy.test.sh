@@ -4,13 +4,5 @@
 # set-up) and the printable bill. Screenshots of each go to the test output.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-require_program
-run_under_xvfb "$@"
-mark_xvfb_started
-require_tools WebKitWebDriver node sqlite3 fc-list
-isolate
-
-cd "$scratch"
-CLOUD_ENCRYPTION_KEY="desktop-test-key-0123" \
-TESSARY_BIN="$tessary_bin" TESSARY_IDENTIFIER="$app_identifier" TESSARY_DESKTOP_OUTPUT="$output_dir" \
-  timeout 300 node --test-reporter=spec "$desktop_dir/accountancy_checks.mjs"
+begin_display_test WebKitWebDriver node sqlite3 fc-list -- "$@"
+run_school_checks 300 accountancy_checks.mjs

@@ -2,39 +2,18 @@
 // printable bill. Started by accountancy.test.sh inside Xvfb with isolated folders.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
+import { appDataDir, driveProgram, outputDir } from './driven_program.mjs';
 import { pageSteps, registerAndSignIn, sqlite, until } from './school_steps.mjs';
-import { Driver } from './webdriver_client.mjs';
 
-const binary = process.env.TESSARY_BIN;
-const outputDir = process.env.TESSARY_DESKTOP_OUTPUT;
-const dbFile = join(process.env.XDG_DATA_HOME, process.env.TESSARY_IDENTIFIER, 'tessary.db');
+const dbFile = join(appDataDir(), 'tessary.db');
 const bursar = { name: 'Everest School', phone: '9800000000', email: 'office@everest.example', username: 'bursar', password: 'Blue-Heron-2026' };
-const driverLog = [];
-let driver;
-let session;
-let ui;
-
-before(async () => {
-  driver = await Driver.forProgram((s) => driverLog.push(s));
-  session = await driver.session(binary);
-  await session.setScriptTimeout(15000);
-  ui = pageSteps(session, { outputDir, prefix: 'accountancy-' });
-});
-
-after(async () => {
-  writeFileSync(join(outputDir, 'accountancy-driver.log'), driverLog.join(''));
-  try {
-    await session?.end();
-  } finally {
-    await driver?.stop();
-  }
-});
+const program = driveProgram('accountancy');
+const ui = pageSteps(program, { outputDir, prefix: 'accountancy-' });
 
 test('a school with a bill opens on the bills tab', async () => {
-  const code = await registerAndSignIn(session, ui, bursar);
+  const code = await registerAndSignIn(ui, bursar);
   const [{ id: school }] = sqlite(dbFile, `SELECT id FROM schools WHERE school_code = '${code}';`);
   sqlite(dbFile, `INSERT INTO students (school_id, full_name, class, section, guardian_name, guardian_phone)
       VALUES (${school}, 'Asha Rai', '8', 'A', 'Hari Rai', '9800000001');
@@ -54,7 +33,7 @@ test('the Nepali reminder draft is drawn in Devanagari', async () => {
   await ui.waitFor('#reminderListContainer .draft-reminder-btn');
   await ui.click('#reminderListContainer .draft-reminder-btn');
   await ui.click('#reminderLangNp');
-  await until('the Nepali draft', async () => (await session.exec(`return document.getElementById('reminderDraftText').value;`)).startsWith('नमस्कार'));
+  await until('the Nepali draft', async () => (await ui.exec(`return document.getElementById('reminderDraftText').value;`)).startsWith('नमस्कार'));
   assert.equal(spawnSync('fc-list', [':lang=ne'], { encoding: 'utf8' }).stdout.trim() !== '', true, 'a Devanagari font is installed (scripts/install-deps.sh)');
   await ui.screenshot('reminder-nepali');
 });
@@ -64,7 +43,7 @@ test('PRINT shows the bill sheet over the page', async () => {
   // The bills panel shows and the bill's row is drawn with its PRINT button before the click.
   const print = '#acctPanelBills:not([hidden]) #invoiceListContainer tr[data-id] .print-inv-btn:not([disabled])';
   await ui.waitFor(print);
-  await session.exec('document.querySelector(arguments[0]).scrollIntoView({ block: "center" });', [print]);
+  await ui.exec('document.querySelector(arguments[0]).scrollIntoView({ block: "center" });', [print]);
   await ui.click(print);
   // The sheet waits for the bill's lines from the database: slow on a loaded machine. A message
   // instead of the sheet ends the wait and is named.

@@ -7,14 +7,12 @@ import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { Driver, EnvironmentError } from './webdriver_client.mjs';
+import { appDataDir, appPage as page, driveProgram, outputDir } from './driven_program.mjs';
+import { sqlite as sqliteOn, until as waitUntil } from './school_steps.mjs';
 
-const binary = process.env.TESSARY_BIN;
-const outputDir = process.env.TESSARY_DESKTOP_OUTPUT;
-const dbPath = join(process.env.XDG_DATA_HOME, process.env.TESSARY_IDENTIFIER, 'tessary.db');
-const page = 'tessary://localhost/index.html';
+const dbPath = join(appDataDir(), 'tessary.db');
 const DB = 'sqlite:tessary.db';
 const ALL_VERSIONS = Array.from({ length: 16 }, (_, i) => i + 1);
 // The start-up repair gives up after one short wait on a locked database; a start that waited
@@ -23,18 +21,11 @@ const ALL_VERSIONS = Array.from({ length: 16 }, (_, i) => i + 1);
 // count against it.
 const LOCKED_START_EXTRA_SECONDS = 6;
 let slowestStartMs = 0;
-const driverLog = [];
-
-let driver;
+// Each test starts and ends its own sessions on the one driver.
+const program = driveProgram('database', { session: false });
 
 /** Runs SQL on tessary.db with the sqlite3 command-line tool; answers rows. */
-function sqlite(sql) {
-  const r = spawnSync('sqlite3', ['-bail', '-json', '-cmd', '.timeout 5000', dbPath], { input: sql, encoding: 'utf8' });
-  if (r.error) throw new EnvironmentError(`cannot run sqlite3 (package sqlite3): ${r.error.message}`);
-  if (r.status !== 0) throw new Error(`sqlite3 failed: ${r.stderr}`);
-  const out = r.stdout.trim();
-  return out ? JSON.parse(out) : [];
-}
+const sqlite = (sql) => sqliteOn(dbPath, sql);
 
 const appliedVersions = () => sqlite('SELECT version FROM applied_migrations ORDER BY version').map((r) => r.version);
 const feeInvoiceColumns = () => sqlite("SELECT count(*) AS n FROM pragma_table_info('fee_invoices')")[0].n;
@@ -52,7 +43,7 @@ function programPids() {
       const text = readFileSync(`/proc/${name}/stat`, 'utf8');
       const close = text.lastIndexOf(')');
       const ppid = Number(text.slice(close + 2).split(' ')[1]);
-      if (ppid === driver.child.pid && text.slice(text.indexOf('(') + 1, close) === 'tessary') pids.push(Number(name));
+      if (ppid === program.driver.child.pid && text.slice(text.indexOf('(') + 1, close) === 'tessary') pids.push(Number(name));
     } catch {
       // ended meanwhile
     }
@@ -60,26 +51,14 @@ function programPids() {
   return pids;
 }
 
-async function until(what, check, seconds = 10) {
-  for (let end = Date.now() + seconds * 1000; Date.now() < end; await sleep(100)) {
-    if (await check()) return;
-  }
-  assert.fail(`timed out waiting for ${what}`);
-}
+const until = (what, check, seconds = 10) => waitUntil(what, check, seconds);
 
 /** One start of the program under WebDriver; the view shows nothing until the test navigates. */
 async function startProgram() {
-  try {
-    const started = Date.now();
-    const session = await driver.session(binary);
-    await session.setScriptTimeout(15000);
-    slowestStartMs = Math.max(slowestStartMs, Date.now() - started);
-    return session;
-  } catch (error) {
-    error.message = `the program could not be driven (is this a build with -DTESSARY_AUTOMATION=ON?): ${error.message}\n` +
-      `driver output:\n${driverLog.join('').slice(-2000)}`;
-    throw error;
-  }
+  const started = Date.now();
+  const session = await program.startSession();
+  slowestStartMs = Math.max(slowestStartMs, Date.now() - started);
+  return session;
 }
 
 /** Ends the session and waits for the program to be gone, so the next start is a new process. */
@@ -99,15 +78,6 @@ async function waitForThePagesLoad() {
   };
   await until('the page to load and migrate tessary.db', loaded, 20);
 }
-
-before(async () => {
-  driver = await Driver.forProgram((s) => driverLog.push(s));
-});
-
-after(async () => {
-  writeFileSync(join(outputDir, 'database-driver.log'), driverLog.join(''));
-  await driver?.stop();
-});
 
 test('first start: the page\'s first load creates tessary.db, migrated, with 17 fee_invoices columns', async () => {
   const session = await startProgram();

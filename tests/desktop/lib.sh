@@ -91,3 +91,42 @@ wait_until() {
     sleep 0.1
   done
 }
+
+# The start of a script that runs the program on a virtual display: the program must be built,
+# the script runs again inside Xvfb, the tools named before `--` must be installed, and the
+# folders are isolated. The words after `--` are the script's own arguments, for its rerun.
+#   begin_display_test WebKitWebDriver node -- "$@"
+begin_display_test() {
+  local tools=()
+  while (($#)) && [[ "$1" != -- ]]; do tools+=("$1"); shift; done
+  (($#)) && shift
+  require_program
+  run_under_xvfb "$@"
+  mark_xvfb_started
+  require_tools "${tools[@]}"
+  isolate
+}
+
+# Downloads go to the folder the user's settings name, $HOME/Downloads (in download_dir).
+use_download_dir() {
+  download_dir="$HOME/Downloads"
+  mkdir -p "$download_dir"
+  echo "XDG_DOWNLOAD_DIR=\"\$HOME/Downloads\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+}
+
+# Runs a file of node checks in this folder within a time limit, with the program, its
+# identifier and the output folder in its environment; further VAR=value words are added to it.
+run_checks() {
+  local seconds="$1" checks="$2"
+  shift 2
+  env TESSARY_BIN="$tessary_bin" TESSARY_IDENTIFIER="$app_identifier" TESSARY_DESKTOP_OUTPUT="$output_dir" "$@" \
+    timeout "$seconds" node --test-reporter=spec "$desktop_dir/$checks"
+}
+
+# run_checks for a school that signs in: a configured sync key and no cloud, so the sign-in sync
+# makes a local backup only and never asks for a passphrase, which WebDriver cannot answer in the
+# real shell. Runs from the scratch folder so no .env of the checkout is read.
+run_school_checks() {
+  cd "$scratch"
+  run_checks "$1" "$2" CLOUD_ENCRYPTION_KEY="desktop-test-key-0123" "${@:3}"
+}

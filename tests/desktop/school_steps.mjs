@@ -6,7 +6,7 @@ import { spawnSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { EnvironmentError } from './webdriver_client.mjs';
+import { appPage, EnvironmentError } from './webdriver_client.mjs';
 
 /** Polls `check` until it answers true; fails the test naming `what` when the seconds run out. */
 export async function until(what, check, seconds = 30) {
@@ -19,18 +19,26 @@ export async function until(what, check, seconds = 30) {
 /** Runs SQL on the program's database file with the sqlite3 tool; answers rows. */
 export function sqlite(dbFile, sql) {
   const r = spawnSync('sqlite3', ['-bail', '-json', '-cmd', '.timeout 5000', dbFile], { input: sql, encoding: 'utf8' });
-  if (r.error) throw new EnvironmentError(`cannot run sqlite3: ${r.error.message}`);
+  if (r.error) throw new EnvironmentError(`cannot run sqlite3 (package sqlite3): ${r.error.message}`);
   if (r.status !== 0) throw new Error(`sqlite3 failed: ${r.stderr}`);
   return r.stdout.trim() ? JSON.parse(r.stdout) : [];
 }
 
 /**
- * The page steps of a WebDriver session. Clicks run from a later task, so a click that opens a
- * modal dialog never holds up the driver; filled fields get an input event as typing gives.
+ * The page steps of the WebDriver session of `program` (read at each step, so the steps can be
+ * made before the session starts). Clicks run from a later task, so a click that opens a modal
+ * dialog never holds up the driver; filled fields get an input event as typing gives.
  * `screenshot(name)` writes `<prefix><name>.png` into the output folder once two frames are drawn.
  */
-export function pageSteps(session, { outputDir, prefix }) {
+export function pageSteps(program, { outputDir, prefix }) {
+  const session = {
+    navigate: (url) => program.session.navigate(url),
+    exec: (body, args) => program.session.exec(body, args),
+    execAsync: (body, args) => program.session.execAsync(body, args),
+    screenshot: () => program.session.screenshot(),
+  };
   const steps = {
+    ...session,
     shown: (css) => session.exec('return document.querySelector(arguments[0]) !== null;', [css]),
     waitFor: (css, seconds) => until(css, () => steps.shown(css), seconds),
     // The element is looked up first: a click on nothing fails here, not as a later time-out.
@@ -66,8 +74,8 @@ export function pageSteps(session, { outputDir, prefix }) {
  * Opens the interface, registers a school, signs its administrator in and waits for the
  * dashboard. Answers the school's code.
  */
-export async function registerAndSignIn(session, steps, school) {
-  await session.navigate('tessary://localhost/index.html');
+export async function registerAndSignIn(steps, school) {
+  await steps.navigate(appPage);
   await steps.waitFor('#loginForm');
   await sleep(1500);
   await steps.acknowledge(); // the start-up update check has no update site here

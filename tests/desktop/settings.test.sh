@@ -4,17 +4,7 @@
 # screenshots of both.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-require_program
-run_under_xvfb "$@"
-mark_xvfb_started
-require_tools WebKitWebDriver node sqlite3 openssl
-isolate
-
-# A configured sync key: the sign-in sync and SYNC NOW use it, so the passphrase prompt, which
-# WebDriver cannot answer in the real shell, is never reached. The checks start the cloud stand-in
-# and name it to the program through its environment. Run from the scratch folder so no .env of
-# the checkout is read.
-cd "$scratch"
-CLOUD_ENCRYPTION_KEY="desktop-test-key-0123" \
-TESSARY_BIN="$tessary_bin" TESSARY_IDENTIFIER="$app_identifier" TESSARY_DESKTOP_OUTPUT="$output_dir" \
-  timeout 240 node --test-reporter=spec "$desktop_dir/settings_checks.mjs"
+begin_display_test WebKitWebDriver node sqlite3 openssl -- "$@"
+# SYNC NOW uses the configured key too. The checks start the cloud stand-in and name it to the
+# program through its environment.
+run_school_checks 240 settings_checks.mjs

@@ -1,50 +1,33 @@
 // The Settings page in the real program: a theme saved and applied at once, and SYNC NOW against
 // the cloud stand-in. Started by settings.test.sh inside Xvfb with isolated folders.
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { startCloudStandIn } from '../stand-ins/cloud/server.mjs';
+import { appDataDir, driveProgram, outputDir } from './driven_program.mjs';
 import { pageSteps, registerAndSignIn, sqlite, until } from './school_steps.mjs';
-import { Driver } from './webdriver_client.mjs';
 
-const binary = process.env.TESSARY_BIN;
-const outputDir = process.env.TESSARY_DESKTOP_OUTPUT;
-const dbFile = join(process.env.XDG_DATA_HOME, process.env.TESSARY_IDENTIFIER, 'tessary.db');
+const dbFile = join(appDataDir(), 'tessary.db');
 const school = { name: 'Everest School', phone: '9800000000', email: 'office@everest.example', username: 'admin', password: 'Blue-Heron-2026' };
-const driverLog = [];
 let cloud;
-let driver;
-let session;
-let ui;
 let code;
 
-const text = (id) => session.exec('return document.getElementById(arguments[0]).textContent;', [id]);
-
-before(async () => {
-  cloud = await startCloudStandIn();
-  await cloud.ready();
-  // The program reads the cloud's address and key from its environment, which wins over any file.
-  Object.assign(process.env, { SUPABASE_URL: cloud.url, SUPABASE_ANON_KEY: cloud.anonKey, SSL_CERT_FILE: cloud.caFile });
-  driver = await Driver.forProgram((s) => driverLog.push(s));
-  session = await driver.session(binary);
-  await session.setScriptTimeout(15000);
-  ui = pageSteps(session, { outputDir, prefix: 'settings-' });
+const program = driveProgram('settings', {
+  async start() {
+    cloud = await startCloudStandIn();
+    await cloud.ready();
+    // The program reads the cloud's address and key from its environment, which wins over any file.
+    Object.assign(process.env, { SUPABASE_URL: cloud.url, SUPABASE_ANON_KEY: cloud.anonKey, SSL_CERT_FILE: cloud.caFile });
+  },
+  stop: () => cloud?.stop(),
 });
+const ui = pageSteps(program, { outputDir, prefix: 'settings-' });
 
-after(async () => {
-  writeFileSync(join(outputDir, 'settings-driver.log'), driverLog.join(''));
-  try {
-    await session?.end();
-  } finally {
-    await driver?.stop();
-    await cloud?.stop();
-  }
-});
+const text = (id) => ui.exec('return document.getElementById(arguments[0]).textContent;', [id]);
 
 test('a signed-in school opens Settings', async () => {
-  code = await registerAndSignIn(session, ui, school);
+  code = await registerAndSignIn(ui, school);
   await ui.click('#navSettings');
   await ui.waitFor('#saveThemeBtn');
   await until('the cloud status', async () => (await text('cloudSyncStatusBox')).startsWith('Cloud: Connected'));
@@ -55,7 +38,7 @@ test('SAVE THEME stores the variant and colours the window at once', async () =>
   await ui.click('#saveThemeBtn');
   await until('the saved message', async () => (await ui.messages()).includes('Theme saved for this school.'));
   await ui.acknowledge();
-  const accent = await session.exec(`return getComputedStyle(document.documentElement).getPropertyValue('--primary-container').trim();`);
+  const accent = await ui.exec(`return getComputedStyle(document.documentElement).getPropertyValue('--primary-container').trim();`);
   assert.equal(accent, '#ff2bd6');
   const [row] = sqlite(dbFile, `SELECT theme_accent, theme_variant FROM school_settings WHERE school_id = (SELECT id FROM schools WHERE school_code = '${code}');`);
   assert.deepEqual(row, { theme_accent: '#ff2bd6', theme_variant: 'plasma_magenta' });
@@ -63,7 +46,7 @@ test('SAVE THEME stores the variant and colours the window at once', async () =>
 });
 
 test('SYNC NOW with the configured key uploads the school to the cloud', async () => {
-  await session.exec(`document.querySelector('.cloud-sync-panel').scrollIntoView();`);
+  await ui.exec(`document.querySelector('.cloud-sync-panel').scrollIntoView();`);
   await ui.click('#backupNowBtn');
   await until('the sync report', async () => (await ui.messages()).some((m) => m.startsWith('Encrypted sync complete.')), 120);
   const [report] = await ui.messages();

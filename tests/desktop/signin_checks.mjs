@@ -3,59 +3,30 @@
 // through WebKitWebDriver as a user's would. Started by signin.test.sh inside Xvfb with isolated
 // folders; the tests run in order and share the program.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import { existsSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { Driver, EnvironmentError } from './webdriver_client.mjs';
+import { appDataDir, appPage as page, driveProgram, outputDir } from './driven_program.mjs';
+import { sqlite as sqliteOn } from './school_steps.mjs';
+import { steps } from './sim_steps.mjs';
 
-const binary = process.env.TESSARY_BIN;
-const outputDir = process.env.TESSARY_DESKTOP_OUTPUT;
-const appDataDir = join(process.env.XDG_DATA_HOME, process.env.TESSARY_IDENTIFIER);
-const page = 'tessary://localhost/index.html';
-const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
-const driverLog = [];
 const school = { name: 'Riverside Public School', phone: '+91 98450 12345', email: 'office@riverside.example', username: 'riverside_admin' };
 const password = 'Blue-Heron-2026';
-
-let driver;
 let session;
+let until;
+let waitFor;
+let click;
+let type;
 let code;
+const program = driveProgram('signin', {
+  ready({ session: opened }) {
+    session = opened;
+    ({ until, waitFor, click, type } = steps(session));
+  },
+});
 
-function sqlite(sql) {
-  const r = spawnSync('sqlite3', ['-bail', '-json', '-cmd', '.timeout 5000', join(appDataDir, 'tessary.db')], { input: sql, encoding: 'utf8' });
-  if (r.error) throw new EnvironmentError(`cannot run sqlite3 (package sqlite3): ${r.error.message}`);
-  if (r.status !== 0) throw new Error(`sqlite3 failed: ${r.stderr}`);
-  const out = r.stdout.trim();
-  return out ? JSON.parse(out) : [];
-}
-
-async function until(what, check, seconds = 15) {
-  for (let end = Date.now() + seconds * 1000; Date.now() < end; await sleep(100)) {
-    if (await check()) return;
-  }
-  assert.fail(`timed out waiting for ${what}`);
-}
-
-const shown = (css) => session.exec('return document.querySelector(arguments[0]) !== null;', [css]);
-const waitFor = (css, seconds) => until(css, () => shown(css), seconds);
-
-async function element(css) {
-  const found = await session.call('POST', '/element', { using: 'css selector', value: css });
-  return found[ELEMENT];
-}
-
-async function click(css) {
-  await session.call('POST', `/element/${await element(css)}/click`, {});
-}
-
-/** Types into a field as the keyboard would, after emptying it. */
-async function type(css, text) {
-  const id = await element(css);
-  await session.call('POST', `/element/${id}/clear`, {});
-  await session.call('POST', `/element/${id}/value`, { text });
-}
+const sqlite = (sql) => sqliteOn(join(appDataDir(), 'tessary.db'), sql);
 
 /** The message dialogs now open, as {title, message}. */
 function dialogs() {
@@ -76,30 +47,9 @@ async function screenshot(name) {
 }
 
 const backupFiles = () => {
-  const dir = join(appDataDir, 'cloud-backups');
+  const dir = join(appDataDir(), 'cloud-backups');
   return existsSync(dir) ? readdirSync(dir).filter((f) => f.endsWith('.tessary.bak')) : [];
 };
-
-before(async () => {
-  driver = await Driver.forProgram((s) => driverLog.push(s));
-  try {
-    session = await driver.session(binary);
-  } catch (error) {
-    error.message = `the program could not be driven (is this a build with -DTESSARY_AUTOMATION=ON?): ${error.message}\n` +
-      `driver output:\n${driverLog.join('').slice(-2000)}`;
-    throw error;
-  }
-  await session.setScriptTimeout(15000);
-});
-
-after(async () => {
-  writeFileSync(join(outputDir, 'signin-driver.log'), driverLog.join(''));
-  try {
-    await session?.end();
-  } finally {
-    await driver?.stop();
-  }
-});
 
 test('the first start shows the sign-in page', async () => {
   await session.navigate(page);
@@ -212,6 +162,5 @@ test('a staff user signs in with the modules of their role', async () => {
 });
 
 test('the program logged no critical GLib, GTK or WebKit errors', () => {
-  const critical = driverLog.join('').split('\n').filter((line) => /-CRITICAL|\*\* ERROR/.test(line));
-  assert.deepEqual(critical, []);
+  assert.deepEqual(program.criticalLines(), []);
 });

@@ -2,8 +2,9 @@
 // one session, a school registered and signed in, and a probe that times the 3D pages' drawing.
 import assert from 'node:assert/strict';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { appPage } from './webdriver_client.mjs';
 
-export const appPage = 'tessary://localhost/index.html';
+export { appPage };
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
 /**
@@ -35,9 +36,12 @@ export const frameProbeScript = `if (!window.__simProbe) {
   }
 }`;
 
-/** WebDriver steps on one session. */
-export function steps(session) {
-  const until = async (what, check, seconds = 15) => {
+/**
+ * WebDriver steps on one session: clicks and typing go through the driver as a user's would.
+ * `seconds` is how long a wait lasts when its caller names no time.
+ */
+export function steps(session, { seconds: defaultSeconds = 15 } = {}) {
+  const until = async (what, check, seconds = defaultSeconds) => {
     for (let end = Date.now() + seconds * 1000; Date.now() < end; await sleep(100)) {
       if (await check()) return;
     }
@@ -65,13 +69,13 @@ export function steps(session) {
   };
 
   /** Opens the app, registers a school and signs its administrator in to the dashboard. */
-  const registerAndSignIn = async ({ name, username, password }) => {
+  const registerAndSignIn = async ({ name, username, password, phone = '+91 98450 00000', email = 'office@school.example' }) => {
     await session.navigate(appPage);
     await waitFor('#loginForm', 30);
     await acknowledgeDialogs(10);
     await click('#registerSchoolLink');
     await waitFor('#registerSchoolForm');
-    const fields = { regSchoolName: name, regPhone: '+91 98450 00000', regEmail: 'office@school.example', regUsername: username, regPassword: password, regConfirmPassword: password };
+    const fields = { regSchoolName: name, regPhone: phone, regEmail: email, regUsername: username, regPassword: password, regConfirmPassword: password };
     for (const [id, value] of Object.entries(fields)) await type(`#${id}`, value);
     await click('#registerSchoolForm button[type="submit"]');
     await until('the school code', async () => (await dialogs()).length === 1, 30);

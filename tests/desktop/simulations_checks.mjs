@@ -5,33 +5,21 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { appPage, frameProbeScript, steps } from './sim_steps.mjs';
-import { Driver, EnvironmentError } from './webdriver_client.mjs';
+import { appPage, driveProgram, outputDir } from './driven_program.mjs';
+import { frameProbeScript, steps } from './sim_steps.mjs';
+import { EnvironmentError } from './webdriver_client.mjs';
 
-const binary = process.env.TESSARY_BIN;
-const outputDir = process.env.TESSARY_DESKTOP_OUTPUT;
-const driverLog = [];
-let driver;
 let session;
 let ui;
-
-before(async () => {
-  driver = await Driver.forProgram((s) => driverLog.push(s));
-  session = await driver.session(binary);
-  await session.setScriptTimeout(20000);
-  ui = steps(session);
-});
-
-after(async () => {
-  writeFileSync(join(outputDir, 'simulations-driver.log'), driverLog.join(''));
-  try {
-    await session?.end();
-  } finally {
-    await driver?.stop();
-  }
+const program = driveProgram('simulations', {
+  scriptTimeout: 20000,
+  ready({ session: opened }) {
+    session = opened;
+    ui = steps(session);
+  },
 });
 
 /** How much the picture varies inside the chamber's canvas (0 for a flat colour). */
@@ -88,8 +76,8 @@ test('the window allows element full screen and keeps the page storage across a 
   await session.exec("localStorage.setItem('tessary.desktopCheck', 'kept');");
   await sleep(1500); // the web process writes its storage to disk shortly after a change
   await session.end();
-  session = await driver.session(binary);
-  await session.setScriptTimeout(20000);
+  program.session = await program.startSession();
+  session = program.session;
   ui = steps(session);
   await session.navigate(appPage);
   await ui.waitFor('#loginForm', 30);

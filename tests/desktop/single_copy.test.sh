@@ -3,11 +3,7 @@
 # ends at once, so two copies never work on the same database.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-require_program
-run_under_xvfb "$@"
-mark_xvfb_started
-require_tools xdotool
-isolate
+begin_display_test xdotool -- "$@"
 
 log="$output_dir/single-copy-first.log"
 "$tessary_bin" >"$log" 2>&1 &

@@ -4,47 +4,19 @@
 import assert from 'node:assert/strict';
 import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { Driver, freePort } from './webdriver_client.mjs';
+import { appDataDir, appPage as page, driveProgram, outputDir } from './driven_program.mjs';
+import { until } from './school_steps.mjs';
+import { freePort } from './webdriver_client.mjs';
 
-const binary = process.env.TESSARY_BIN;
-const outputDir = process.env.TESSARY_DESKTOP_OUTPUT;
 const downloadDir = process.env.TESSARY_DOWNLOAD_DIR;
-const appDataDir = join(process.env.XDG_DATA_HOME, process.env.TESSARY_IDENTIFIER);
-const page = 'tessary://localhost/index.html';
-const driverLog = [];
-
-let driver;
 let session;
-
-async function until(what, check, seconds = 10) {
-  for (let end = Date.now() + seconds * 1000; Date.now() < end; await sleep(100)) {
-    if (await check()) return;
-  }
-  assert.fail(`timed out waiting for ${what}`);
-}
-
-before(async () => {
-  driver = await Driver.forProgram((s) => driverLog.push(s));
-  try {
-    session = await driver.session(binary);
-  } catch (error) {
-    error.message = `the program could not be driven (is this a build with -DTESSARY_AUTOMATION=ON?): ${error.message}\n` +
-      `driver output:\n${driverLog.join('').slice(-2000)}`;
-    throw error;
-  }
-  await session.setScriptTimeout(15000);
-  await session.navigate(page);
-});
-
-after(async () => {
-  writeFileSync(join(outputDir, 'webdriver-driver.log'), driverLog.join(''));
-  try {
-    await session?.end();
-  } finally {
-    await driver?.stop();
-  }
+const program = driveProgram('webdriver', {
+  async ready({ session: opened }) {
+    session = opened;
+    await session.navigate(page);
+  },
 });
 
 test('the page is the embedded interface, in a secure context, with its stylesheet applied', async () => {
@@ -159,7 +131,7 @@ test('the entry point cannot be replaced, and raw messages that are not requests
 test('navigation stays on the app; new windows are refused', async () => {
   // Own pages may be opened (the control for the refusals below).
   await session.exec(`location.href = '/index.html?again';`);
-  await until('the app page to reload', async () => (await session.url()) === `${page}?again`);
+  await until('the app page to reload', async () => (await session.url()) === `${page}?again`, 10);
 
   // WebKit itself refuses file: addresses and well-known ports, so the web address is a free
   // local port, which only this program's policy keeps the view from opening.
@@ -193,9 +165,9 @@ test('downloads land in the download folder under a cleaned name, never overwrit
     a.click();
     a.remove();`;
   await session.exec(click, ['../../escape.json', '{"n":1}']);
-  await until('the first download', () => readdirSync(downloadDir).filter((f) => f.endsWith('.json')).length === 1);
+  await until('the first download', () => readdirSync(downloadDir).filter((f) => f.endsWith('.json')).length === 1, 10);
   await session.exec(click, ['../../escape.json', '{"n":2}']);
-  await until('the second download', () => readdirSync(downloadDir).filter((f) => f.endsWith('.json')).length === 2);
+  await until('the second download', () => readdirSync(downloadDir).filter((f) => f.endsWith('.json')).length === 2, 10);
 
   const files = readdirSync(downloadDir).filter((f) => f.endsWith('.json')).sort();
   assert.deepEqual(files, ['escape (1).json', 'escape.json']);
@@ -207,11 +179,11 @@ test('downloads land in the download folder under a cleaned name, never overwrit
 test('the first database load creates and migrates tessary.db; a reply after navigation does no harm', async () => {
   const loaded = await session.invoke('plugin:sql|load', { db: 'sqlite:tessary.db' });
   assert.deepEqual(loaded, { ok: true, value: 'sqlite:tessary.db' });
-  assert.ok(existsSync(join(appDataDir, 'tessary.db')), 'tessary.db is not in the application-data folder');
+  assert.ok(existsSync(join(appDataDir(), 'tessary.db')), 'tessary.db is not in the application-data folder');
   // The web view keeps its own data elsewhere: this folder holds only the school's files and the
   // running copy's lock and socket.
   const schoolFiles = /^(tessary\.db(-journal|-wal|-shm)?|tessary_device_id\.txt|cloud-backups|instance\.(lock|sock))$/;
-  assert.deepEqual(readdirSync(appDataDir).filter((f) => !schoolFiles.test(f)), []);
+  assert.deepEqual(readdirSync(appDataDir()).filter((f) => !schoolFiles.test(f)), []);
   const versions = await session.invoke('plugin:sql|select', {
     db: 'sqlite:tessary.db', query: 'SELECT COUNT(*) AS n FROM applied_migrations', values: [],
   });
@@ -238,6 +210,5 @@ test('the window is 1280×800 and a screenshot is taken', async () => {
 });
 
 test('the program logged no critical GLib, GTK or WebKit errors', () => {
-  const critical = driverLog.join('').split('\n').filter((line) => /-CRITICAL|\*\* ERROR/.test(line));
-  assert.deepEqual(critical, []);
+  assert.deepEqual(program.criticalLines(), []);
 });

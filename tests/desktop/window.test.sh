@@ -5,12 +5,8 @@
 # client destroys it (the README's `xdotool … windowclose`).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-require_program
-run_under_xvfb "$@"
-mark_xvfb_started
-require_tools xdotool xwininfo xprop cc
+begin_display_test xdotool xwininfo xprop cc -- "$@"
 [[ -x /usr/bin/import && -x /usr/bin/convert ]] || env_fail "ImageMagick is not installed (package imagemagick)"
-isolate
 
 cc -O1 -o "$scratch/close_window" "$desktop_dir/close_window.c" -lX11 2>"$scratch/cc.log" ||
   env_fail "cannot build the window-closing helper (libx11-dev): $(cat "$scratch/cc.log")"

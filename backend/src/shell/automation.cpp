@@ -1,6 +1,6 @@
 #include "shell/automation.h"
 
-#include "app/build_config.h"
+#include "build_config.h"
 #include "platform/env_store.h"
 
 namespace tessary {

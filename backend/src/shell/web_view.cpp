@@ -1,6 +1,6 @@
 #include "shell/web_view.h"
 
-#include "app/build_config.h"
+#include "build_config.h"
 #include "shell/asset_scheme.h"
 #include "shell/downloads.h"
 

@@ -16,12 +16,13 @@
 #include "commands/command_list.h"
 #include "platform/env_store.h"
 #include "support/response_capture.h"
+#include "support/test_files.h"
 
 namespace tessary::testing {
 
 namespace fs = std::filesystem;
 
-class BackupFixture : public ::testing::Test {
+class BackupFixture : public ::testing::Test, protected TestFiles {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/tessary-backup-test-XXXXXX";
@@ -49,26 +50,6 @@ class BackupFixture : public ::testing::Test {
     ResponseCapture capture;
     EXPECT_TRUE(dispatch_invoke_command(Request{cmd, std::move(args), capture.responder()}, app)) << cmd;
     return capture.wait();
-  }
-
-  static void write_bytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-
-  static std::string read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  // Everything in a folder, to show that a failed write left nothing behind.
-  static std::vector<std::string> entries(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
   }
 
   static bool running_as_root() { return ::geteuid() == 0; }

@@ -32,7 +32,7 @@ class CloudCommandTest : public CloudStandInSuite {
     fs::current_path(root_ / "work");
     EnvStore::instance().set_override("XDG_DATA_HOME", (root_ / "data").string());
     app.config.identifier = "tessary.sync.test";
-    configure(server_->url() + "/");
+    configure(stand_in_->url() + "/");
   }
 
   void TearDown() override {
@@ -46,7 +46,7 @@ class CloudCommandTest : public CloudStandInSuite {
   // Points the cloud settings at `url` with the stand-in's key.
   void configure(const std::string& url) {
     EnvStore::instance().set_override("SUPABASE_URL", url);
-    EnvStore::instance().set_override("SUPABASE_ANON_KEY", server_->anon_key());
+    EnvStore::instance().set_override("SUPABASE_ANON_KEY", stand_in_->anon_key());
   }
 
   // No cloud settings at all.
@@ -64,10 +64,10 @@ class CloudCommandTest : public CloudStandInSuite {
 
   // The requests received since `from` (an index into the log).
   static std::vector<Json> requests_since(std::size_t from) {
-    auto all = server_->requests();
+    auto all = stand_in_->requests();
     return std::vector<Json>(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
   }
-  static std::size_t request_count() { return server_->requests().size(); }
+  static std::size_t request_count() { return stand_in_->requests().size(); }
 
   // The headers the program chose (libcurl's own Host, Accept and Content-Length left out).
   static std::vector<std::pair<std::string, std::string>> own_headers(const Json& request) {
@@ -79,8 +79,8 @@ class CloudCommandTest : public CloudStandInSuite {
   }
 
   static std::vector<std::pair<std::string, std::string>> expected_headers(const std::string& prefer) {
-    return {{"apikey", server_->anon_key()},
-            {"Authorization", "Bearer " + server_->anon_key()},
+    return {{"apikey", stand_in_->anon_key()},
+            {"Authorization", "Bearer " + stand_in_->anon_key()},
             {"Content-Type", "application/json"},
             {"Prefer", prefer}};
   }

@@ -14,21 +14,16 @@ namespace tessary::testing {
 
 class CloudStandIn : public NodeStandIn {
  public:
+  static constexpr const char* kName = "cloud stand-in";
+
   // Fills `error` when the stand-in did not come up.
   bool start(std::string& error) {
-    auto line = NodeStandIn::start("tests/stand-ins/cloud/cli.mjs", "/tmp/tessary-cloud-test-XXXXXX", error);
-    if (!line) return false;
-    try {
-      Json info = Json::parse(*line);
+    return start_reading("tests/stand-ins/cloud/cli.mjs", "/tmp/tessary-cloud-test-XXXXXX", error, [this](const Json& info) {
       url_ = info.at("url").get<std::string>();
       ca_file_ = info.at("caFile").get<std::string>();
       anon_key_ = info.at("anonKey").get<std::string>();
       service_key_ = info.at("serviceKey").get<std::string>();
-    } catch (const std::exception&) {
-      error = "the stand-in did not start (it printed: " + *line + ")";
-      return false;
-    }
-    return true;
+    });
   }
 
   // The headers of a logged request, as a name → value list in the order received.

@@ -157,6 +157,22 @@ class NodeStandIn {
 
   const fs::path& dir() const { return dir_; }
 
+ protected:
+  // start() for a stand-in whose line is JSON: hands the parsed line to `read` (which may throw
+  // on a missing field). Returns false and fills `error` when it did not come up.
+  template <class Read>
+  bool start_reading(const std::string& script, const std::string& folder_pattern, std::string& error, Read read) {
+    auto line = start(script, folder_pattern, error);
+    if (!line) return false;
+    try {
+      read(Json::parse(*line));
+    } catch (const std::exception&) {
+      error = "the stand-in did not start (it printed: " + *line + ")";
+      return false;
+    }
+    return true;
+  }
+
  private:
   static std::string read_line(int fd, std::chrono::seconds limit) {
     std::string line;

@@ -15,21 +15,17 @@ namespace tessary::testing {
 
 class UpdateSiteStandIn : public NodeStandIn {
  public:
+  static constexpr const char* kName = "update-site stand-in";
+
   // Fills `error` when the stand-in did not come up.
   bool start(std::string& error) {
-    auto line = NodeStandIn::start("tests/stand-ins/update-site/cli.mjs", "/tmp/tessary-update-site-test-XXXXXX", error);
-    if (!line) return false;
-    try {
-      Json info = Json::parse(*line);
-      host_ = info.at("host").get<std::string>();
-      port_ = info.at("port").get<int>();
-      http_port_ = info.at("httpPort").get<int>();
-      ca_file_ = info.at("caFile").get<std::string>();
-    } catch (const std::exception&) {
-      error = "the stand-in did not start (it printed: " + *line + ")";
-      return false;
-    }
-    return true;
+    return start_reading("tests/stand-ins/update-site/cli.mjs", "/tmp/tessary-update-site-test-XXXXXX", error,
+                         [this](const Json& info) {
+                           host_ = info.at("host").get<std::string>();
+                           port_ = info.at("port").get<int>();
+                           http_port_ = info.at("httpPort").get<int>();
+                           ca_file_ = info.at("caFile").get<std::string>();
+                         });
   }
 
   // A logged request's header value, or "" when it was not sent.

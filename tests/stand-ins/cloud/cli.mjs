@@ -8,30 +8,11 @@
 // started it) or it receives SIGTERM or SIGINT. Requests are appended to the --log file as JSON
 // lines; the --rules file holds a JSON array of fault rules (see server.mjs), read again on every
 // request.
-import { parseArgs } from 'node:util';
-
-import { serveUntilInputCloses } from '../common/cli.mjs';
+import { parseStandInArgs, serveUntilInputCloses } from '../common/cli.mjs';
 import { startCloudStandIn } from './server.mjs';
 
-const { values } = parseArgs({
-  options: {
-    port: { type: 'string' },
-    'anon-key': { type: 'string' },
-    'service-key': { type: 'string' },
-    log: { type: 'string' },
-    rules: { type: 'string' },
-    dir: { type: 'string' },
-  },
-});
-
-const cloud = await startCloudStandIn({
-  port: values.port ? Number(values.port) : 0,
-  anonKey: values['anon-key'],
-  serviceKey: values['service-key'],
-  logFile: values.log,
-  rulesFile: values.rules,
-  dir: values.dir,
-});
+const { values, common } = parseStandInArgs({ 'anon-key': { type: 'string' }, 'service-key': { type: 'string' } });
+const cloud = await startCloudStandIn({ ...common, anonKey: values['anon-key'], serviceKey: values['service-key'] });
 
 // The database starts before the line is printed, so no test's first request waits for it.
 await cloud.ready();

@@ -30,17 +30,14 @@
 //
 // Also served, for tests of redirect limits: GET /r/<n> redirects (302) to /r/<n-1>; /r/0
 // answers 200 "redirect chain end".
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import https from 'node:https';
-import os from 'node:os';
-import path from 'node:path';
 
 import { answerFailure } from '../common/answer-failure.mjs';
-import { makeRequestLog, rawHeaderPairs } from '../common/request-log.mjs';
-import { pathMatches, readRulesFile, takeRule as takeFirstRule } from '../common/rules.mjs';
-import { makeSleeper } from '../common/timers.mjs';
+import { standInBase } from '../common/base.mjs';
+import { rawHeaderPairs } from '../common/request-log.mjs';
+import { pathMatches } from '../common/rules.mjs';
 import { PostgrestEmulator } from './postgrest.mjs';
-import { makeTestCa } from './test-ca.mjs';
 
 const REST_PREFIX = '/rest/v1/';
 
@@ -62,25 +59,11 @@ function readBody(req) {
  * @param {{port?: number, anonKey?: string, serviceKey?: string, logFile?: string, rulesFile?: string, dir?: string}} [options]
  */
 export async function startCloudStandIn(options = {}) {
-  const ownDir = !options.dir;
-  const dir = options.dir ?? mkdtempSync(path.join(os.tmpdir(), 'tessary-cloud-standin-'));
-  const tls = makeTestCa(dir);
+  const base = standInBase(options, 'tessary-cloud-standin-', matches);
+  const { tls, requestLog, sleep, takeRule } = base;
   const anonKey = options.anonKey ?? 'test-anon-key-0123456789';
   const serviceKey = options.serviceKey ?? 'test-service-role-key-0123456789';
   const rest = new PostgrestEmulator({ anonKey, serviceKey });
-  const requestLog = makeRequestLog(options.logFile);
-  const rules = [];
-  let ruleSerial = 0;
-  const { sleep, cancelAll: cancelTimers } = makeSleeper();
-
-  // How often each rule has applied; replacing the rules file starts its counts afresh.
-  const used = new Map();
-
-  function takeRule(method, pathname) {
-    return takeFirstRule([...rules, ...readRulesFile(options.rulesFile)], used,
-      (rule) => matches(rule, method, pathname));
-  }
-
   function record(req, body) {
     requestLog.add({
       time: new Date().toISOString(),
@@ -164,16 +147,16 @@ export async function startCloudStandIn(options = {}) {
     ready: () => rest.start(),
     log: requestLog.entries,
     clearLog: requestLog.clear,
-    failRoute: (rule) => { rules.push([`own:${++ruleSerial}`, { ...rule }]); },
-    clearFaults: () => { rules.length = 0; },
+    failRoute: (rule) => { base.addRule({ ...rule }, 'own'); },
+    clearFaults: () => base.clearRules(),
     sql: (text, params) => rest.sql(text, params),
     exec: (text) => rest.exec(text),
     async stop() {
-      cancelTimers();
+      base.cancelTimers();
       server.closeAllConnections();
       await new Promise((resolve) => server.close(() => resolve()));
       await rest.stop();
-      if (ownDir) rmSync(dir, { recursive: true, force: true });
+      base.removeDir();
     },
   };
 }

@@ -6,28 +6,11 @@
 // "caFile"}, then serves until its standard input closes (so it ends with the test that started
 // it) or it receives SIGTERM or SIGINT. Requests are appended to the --log file as JSON lines;
 // the --rules file holds a JSON array of rules (see server.mjs), read again on every request.
-import { parseArgs } from 'node:util';
-
-import { serveUntilInputCloses } from '../common/cli.mjs';
+import { parseStandInArgs, serveUntilInputCloses } from '../common/cli.mjs';
 import { startUpdateSite } from './server.mjs';
 
-const { values } = parseArgs({
-  options: {
-    port: { type: 'string' },
-    'http-port': { type: 'string' },
-    log: { type: 'string' },
-    rules: { type: 'string' },
-    dir: { type: 'string' },
-  },
-});
-
-const site = await startUpdateSite({
-  port: values.port ? Number(values.port) : 0,
-  httpPort: values['http-port'] ? Number(values['http-port']) : 0,
-  logFile: values.log,
-  rulesFile: values.rules,
-  dir: values.dir,
-});
+const { values, common } = parseStandInArgs({ 'http-port': { type: 'string' } });
+const site = await startUpdateSite({ ...common, httpPort: values['http-port'] ? Number(values['http-port']) : 0 });
 
 serveUntilInputCloses(site, {
   host: site.host,

@@ -37,17 +37,14 @@
 // Also served, for redirect limits: /r/<n>/<rest> redirects (302) to /r/<n-1>/<rest>, and
 // /r/0/<rest> is answered as /<rest>. So /r/5/version.json reaches /version.json after exactly
 // five redirects.
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import http from 'node:http';
 import https from 'node:https';
-import os from 'node:os';
-import path from 'node:path';
 
-import { makeTestCa } from '../cloud/test-ca.mjs';
 import { answerFailure } from '../common/answer-failure.mjs';
-import { makeRequestLog, rawHeaderPairs } from '../common/request-log.mjs';
-import { pathMatches, readRulesFile, takeRule as takeFirstRule } from '../common/rules.mjs';
-import { makeSleeper } from '../common/timers.mjs';
+import { standInBase } from '../common/base.mjs';
+import { rawHeaderPairs } from '../common/request-log.mjs';
+import { pathMatches } from '../common/rules.mjs';
 
 function matches(rule, method, pathname) {
   if (rule.method) {
@@ -67,19 +64,8 @@ function ruleBody(rule) {
  * @param {{port?: number, httpPort?: number, logFile?: string, rulesFile?: string, dir?: string}} [options]
  */
 export async function startUpdateSite(options = {}) {
-  const ownDir = !options.dir;
-  const dir = options.dir ?? mkdtempSync(path.join(os.tmpdir(), 'tessary-update-site-'));
-  const tls = makeTestCa(dir);
-  const requestLog = makeRequestLog(options.logFile);
-  const rules = [];
-  let ruleSerial = 0;
-  const { sleep, cancelAll: cancelTimers } = makeSleeper();
-  const used = new Map();
-
-  function takeRule(method, pathname) {
-    return takeFirstRule([...rules, ...readRulesFile(options.rulesFile)], used,
-      (rule) => matches(rule, method, pathname));
-  }
+  const base = standInBase(options, 'tessary-update-site-', matches);
+  const { tls, requestLog, sleep, takeRule } = base;
 
   function record(scheme, req) {
     requestLog.add({
@@ -155,19 +141,15 @@ export async function startUpdateSite(options = {}) {
     caFile: tls.caFile,
     log: requestLog.entries,
     clearLog: requestLog.clear,
-    serve: (rule) => {
-      const id = `rule:${ruleSerial++}`;
-      rules.push([id, rule]);
-      return id;
-    },
-    clearRules: () => { rules.length = 0; used.clear(); },
+    serve: (rule) => base.addRule(rule, 'rule'),
+    clearRules: () => base.clearRules({ forgetUses: true }),
     async stop() {
-      cancelTimers();
+      base.cancelTimers();
       for (const server of [secure, plain]) {
         server.closeAllConnections();
         await new Promise((resolve) => server.close(() => resolve()));
       }
-      if (ownDir) rmSync(dir, { recursive: true, force: true });
+      base.removeDir();
     },
   };
 }

@@ -1,7 +1,8 @@
 // The list-with-modal register: one implementation behind the Students and Faculty pages, each a
-// configuration of ids, texts, fields, columns and queries. Other list pages reuse its parts
-// (the chunked table of chunkedTable.js, rowActions.js, the guards of busy.js,
-// failure.js).
+// configuration of ids, texts, fields, columns and queries. Its list is in registerList.js, its
+// modal and delete confirmation in registerDialogs.js; this file puts them together. Other list
+// pages reuse its parts (the chunked table of chunkedTable.js, rowActions.js, the guards of
+// busy.js, failure.js).
 //
 // API
 //   registerPage(config, modules) → html        the page: sidebar, header with the add button,
@@ -14,8 +15,9 @@
 //   attachRegister(config, ctx, data) → register wires the drawn page, empties config.list and
 //                                                shows the first read when it arrives (not
 //                                                awaited). ctx is the route context: schoolId,
-//                                                isCurrent(), changed() (schedules the sync after a
-//                                                successful write).
+//                                                isCurrent() and when() (the router's guard),
+//                                                changed() (schedules the sync after a successful
+//                                                write).
 //   register.load() → Promise                    reloads rows, rebuilds the filter options (back to
 //                                                ALL) and shows the rows passing the search.
 //   register.render()                            applies search and filters to the drawn rows; never
@@ -32,6 +34,8 @@
 //   register.openModal(id?) / closeModal()       add mode (no id) or edit mode filled from the list.
 //   register.openDelete(id) / closeDelete()      the confirmation with its pending id.
 //   statusPill(status), orDash(value), genderOptions   shared cells and options.
+//   registerIds(noun, deleteSuffix), registerTexts(noun, page)   the ids and texts a register
+//                                                of that kind of record uses (see below).
 //
 // Configuration (every text is the page's own, used as given):
 //   page          sidebar page id
@@ -54,8 +58,9 @@
 //   orderColumns  the columns of the load's ORDER BY (ascending, BINARY collation): an added or
 //                 edited row is put where a load would list it, so the list is not read again.
 //
-// A read that arrives when the page is no longer the one shown (ctx.isCurrent) is dropped; the
-// register's methods still answer their callers, so a save goes on to schedule the sync.
+// A read that arrives when the page is no longer the one shown, or after a later read began, is
+// dropped (app/latestLoads.js); the register's methods still answer their callers, so a save goes
+// on to schedule the sync.
 //
 // Failures: a failed load shows texts.loadError + the error as JSON in the container (the list
 // keeps its rows); a failed write shows "ERROR DETAILS: " + JSON and leaves the modal or the
@@ -63,17 +68,12 @@
 // computer) changes nothing: the modal closes, the row leaves the list and texts.gone shows as an
 // error. SAVE and DELETE run one at a time (a double click writes once).
 
-import { guardSubmit, oneAtATime } from './busy.js';
-import { drawChunkedTable } from './chunkedTable.js';
-import { showMessage } from './dialog.js';
-import { byId, html, setMarkup } from './dom.js';
-import { showFailure, showListNote, showLoadFailure } from './failure.js';
-import { formFields } from './fields.js';
-import { sortedPlace } from './registerRules.js';
-import { rowActions } from './rowActions.js';
+import { html } from './dom.js';
 import { modulePageFrame } from './frame.js';
+import { registerDialogs, registerDialogsWiring, writeErrorPrefix } from './registerDialogs.js';
+import { registerList } from './registerList.js';
 
-export const writeErrorPrefix = 'ERROR DETAILS: ';
+export { writeErrorPrefix };
 
 /** The gender select's options: "Select" (empty, stored as NULL), then the three values. */
 export const genderOptions = Object.freeze([{ value: '', label: 'Select' }, ...['Male', 'Female', 'Other'].map((g) => ({ value: g, label: g }))]);
@@ -85,6 +85,45 @@ export const orDash = (value) => (value === null || value === undefined || value
 export function statusPill(status) {
   const text = String(status ?? '');
   return html`<span class="student-status-pill ${text}">${text.toUpperCase()}</span>`;
+}
+
+/**
+ * The ids of a register of one kind of record (`noun`, as "student"), named after it; the delete
+ * confirmation's three carry `deleteSuffix`.
+ */
+export function registerIds(noun, deleteSuffix = '') {
+  const Noun = noun[0].toUpperCase() + noun.slice(1);
+  return {
+    add: `openAdd${Noun}`, search: `${noun}Search`, container: `${noun}ListContainer`,
+    overlay: `${noun}ModalOverlay`, title: `${noun}ModalTitle`, form: `${noun}Form`, hiddenId: `${noun}Id`,
+    cancel: `cancel${Noun}Modal`, confirm: `deleteConfirmOverlay${deleteSuffix}`,
+    cancelDelete: `cancelDelete${deleteSuffix}`, confirmDelete: `confirmDelete${deleteSuffix}`,
+  };
+}
+
+/**
+ * The texts of a register of one kind of record (`noun`, as "student"), worded after it, with the
+ * page's own header and search texts.
+ * @param {string} noun
+ * @param {{caption: string, heading: string, line: string, searchPlaceholder: string}} page
+ */
+export function registerTexts(noun, page) {
+  const Noun = noun[0].toUpperCase() + noun.slice(1);
+  const NOUN = noun.toUpperCase();
+  return {
+    ...page,
+    addLabel: `+ ADD ${NOUN}`,
+    loading: `Loading ${noun}s...`,
+    empty: `No ${noun}s found. Click "+ ADD ${NOUN}" to create one.`,
+    loadError: `Error loading ${noun}s: `,
+    addTitle: `ADD ${NOUN}`,
+    editTitle: `EDIT ${NOUN}`,
+    confirmText: `Are you sure you want to delete this ${noun} record? This action cannot be undone.`,
+    added: `${Noun} added successfully.`,
+    updated: `${Noun} record updated successfully.`,
+    deleted: `${Noun} record deleted successfully.`,
+    gone: `This ${noun} record no longer exists (it was deleted elsewhere), so nothing was saved.`,
+  };
 }
 
 /** The register page's markup for the user's module list. */
@@ -99,45 +138,7 @@ export function registerPage(config, modules) {
     ${config.filters.map((f) => html`<select id="${f.id}" class="student-filter-select"><option value="">${f.allLabel}</option></select>`)}
   </div>
   <div id="${ids.container}" class="student-table-wrap register-list"><p class="list-note">${texts.loading}</p></div>
-  <div id="${ids.overlay}" class="tessary-modal-overlay page-modal" hidden>
-    <div class="tessary-modal-box register-box">
-      <div id="${ids.title}" class="tessary-modal-title">${texts.addTitle}</div>
-      <form id="${ids.form}">
-        <input type="hidden" id="${ids.hiddenId}" value="">
-        ${formFields(config.fields)}
-        <div class="modal-buttons">
-          <button type="button" id="${ids.cancel}" class="btn-outline">CANCEL</button>
-          <button type="submit" class="btn-primary">SAVE</button>
-        </div>
-      </form>
-    </div>
-  </div>
-  <div id="${ids.confirm}" class="tessary-modal-overlay page-modal" hidden>
-    <div class="tessary-modal-box">
-      <div class="tessary-modal-title error">CONFIRM DELETE</div>
-      <div class="tessary-modal-message">${texts.confirmText}</div>
-      <div class="modal-buttons">
-        <button type="button" id="${ids.cancelDelete}" class="btn-outline">CANCEL</button>
-        <button type="button" id="${ids.confirmDelete}" class="btn-primary btn-danger">DELETE</button>
-      </div>
-    </div>
-  </div>`);
-}
-
-/** One table row: the configured cells, then EDIT and DEL carrying the row's id. */
-function rowMarkup(config, row) {
-  const kind = config.rowKind;
-  return html`<tr data-${kind}-id="${row.id}">${config.cells(row).map((cell) => html`<td>${cell}</td>`)}<td class="student-actions"><button type="button" class="edit-${kind}-btn" data-id="${row.id}">EDIT</button><button type="button" class="delete-${kind}-btn" data-id="${row.id}">DEL</button></td></tr>`;
-}
-
-function fillSelect(select, allLabel, options) {
-  if (!select) return;
-  setMarkup(select, html`<option value="">${allLabel}</option>${options.map((o) => html`<option value="${o.value}">${o.label}</option>`)}`);
-  select.value = '';
-}
-
-function showOverlay(overlay, shown) {
-  if (overlay) overlay.hidden = !shown;
+  ${registerDialogs(config)}`);
 }
 
 /**
@@ -159,196 +160,8 @@ export function loadRegister(config, ctx) {
  * @param {{rows: Promise<object[]>}} data what `loadRegister` answered
  */
 export function attachRegister(config, ctx, data) {
-  const { ids, texts } = config;
-  const container = byId(ids.container);
-  const form = byId(ids.form);
-  const search = byId(ids.search);
-  const filterSelects = config.filters.map((f) => byId(f.id));
-  let table = null;
-  let pendingDelete = null;
-  config.list.rows = [];
-
-  const fieldsOf = () => config.fields.flat();
-
-  /** The stored row with that id, or null when it cannot be read (or the list has no table to show it in). */
-  async function readRow(id) {
-    if (!table || !config.queries.one || !config.orderColumns || !Number.isFinite(id)) return null;
-    try {
-      return await config.queries.one(ctx.schoolId, id);
-    } catch {
-      return null;
-    }
-  }
-
-  /** After a row of the list changed: filter options rebuilt (back to ALL, as a load) and the search applied. */
-  function listChanged() {
-    config.filters.forEach((f, i) => fillSelect(filterSelects[i], f.allLabel, f.options(config.list.rows)));
-    register.render();
-  }
-
-  const register = {
-    async load(reading) {
-      if (!container || !ctx.isCurrent()) return;
-      let rows;
-      try {
-        rows = await (reading ?? config.queries.load(ctx.schoolId));
-      } catch (error) {
-        if (ctx.isCurrent()) showLoadFailure(container, texts.loadError, error);
-        return;
-      }
-      if (!ctx.isCurrent()) return;
-      config.list.rows = rows;
-      config.filters.forEach((f, i) => fillSelect(filterSelects[i], f.allLabel, f.options(rows)));
-      if (rows.length === 0) {
-        table = null;
-        showListNote(container, texts.empty);
-        return;
-      }
-      table = drawChunkedTable(container, {
-        headers: config.headers,
-        rows,
-        rowMarkup: (row) => rowMarkup(config, row),
-        emptyText: texts.empty,
-      });
-      register.render();
-    },
-
-    async showEdited(id) {
-      const old = config.list.rows.find((r) => r.id === id);
-      const row = old ? await readRow(id) : null;
-      if (!container || !ctx.isCurrent()) return;
-      if (!row || !table) {
-        await register.load();
-        return;
-      }
-      const samePlace = config.orderColumns.every((column) => row[column] === old[column]);
-      if (samePlace) {
-        table.replace(old, row);
-      } else {
-        table.remove(old);
-        table.insert(sortedPlace(config.list.rows, row, config.orderColumns), row);
-      }
-      listChanged();
-    },
-
-    async showAdded(id) {
-      const row = await readRow(id);
-      if (!container || !ctx.isCurrent()) return;
-      if (!row || !table) {
-        await register.load();
-        return;
-      }
-      table.insert(sortedPlace(config.list.rows, row, config.orderColumns), row);
-      listChanged();
-    },
-
-    showDeleted(id) {
-      if (!table || !ctx.isCurrent()) return;
-      const row = config.list.rows.find((r) => r.id === id);
-      if (row) table.remove(row);
-      listChanged();
-    },
-
-    render() {
-      if (!table || !ctx.isCurrent()) return;
-      table.filter(config.passes(search?.value ?? '', filterSelects.map((s) => s?.value ?? '')));
-    },
-
-    openModal(id) {
-      form?.reset();
-      const hidden = byId(ids.hiddenId);
-      if (hidden) hidden.value = '';
-      const row = id === undefined || id === null ? undefined : config.list.rows.find((r) => r.id === id);
-      const title = byId(ids.title);
-      if (row) {
-        if (title) title.textContent = texts.editTitle;
-        if (hidden) hidden.value = String(row.id);
-        for (const field of fieldsOf()) {
-          const element = byId(field.id);
-          if (element && field.column) element.value = row[field.column] ?? '';
-        }
-      } else if (title) {
-        title.textContent = texts.addTitle;
-      }
-      showOverlay(byId(ids.overlay), true);
-      byId(fieldsOf()[0]?.id)?.focus();
-    },
-
-    closeModal() {
-      showOverlay(byId(ids.overlay), false);
-    },
-
-    openDelete(id) {
-      pendingDelete = id;
-      showOverlay(byId(ids.confirm), true);
-    },
-
-    closeDelete() {
-      pendingDelete = null;
-      showOverlay(byId(ids.confirm), false);
-    },
-  };
-
-  async function save() {
-    const editedId = byId(ids.hiddenId)?.value ?? '';
-    const typed = {};
-    for (const field of fieldsOf()) typed[field.id] = byId(field.id)?.value ?? '';
-    const checked = config.values(typed);
-    if (checked.error) {
-      await showMessage(checked.error, 'error');
-      return;
-    }
-    let added;
-    let edited = true;
-    try {
-      if (editedId !== '') edited = await config.queries.edit(ctx.schoolId, Number(editedId), checked.values);
-      else added = await config.queries.add(ctx.schoolId, checked.values);
-    } catch (error) {
-      await showFailure(writeErrorPrefix, error);
-      return;
-    }
-    register.closeModal();
-    if (!edited) {
-      register.showDeleted(Number(editedId));
-      await showMessage(texts.gone, 'error');
-      return;
-    }
-    // The written row alone is read and drawn: reading and drawing every row again costs a
-    // visible pause at 5,000.
-    if (editedId !== '') await register.showEdited(Number(editedId));
-    else await register.showAdded(added?.lastInsertId);
-    ctx.changed();
-    await showMessage(editedId !== '' ? texts.updated : texts.added, 'success');
-  }
-
-  async function confirmDelete() {
-    if (pendingDelete === null) return;
-    try {
-      await config.queries.remove(ctx.schoolId, pendingDelete);
-    } catch (error) {
-      await showFailure(writeErrorPrefix, error);
-      return;
-    }
-    const deleted = pendingDelete;
-    register.closeDelete();
-    register.showDeleted(deleted);
-    ctx.changed();
-    await showMessage(texts.deleted, 'success');
-  }
-
-  byId(ids.add)?.addEventListener('click', () => register.openModal());
-  byId(ids.cancel)?.addEventListener('click', () => register.closeModal());
-  search?.addEventListener('input', () => register.render());
-  for (const select of filterSelects) select?.addEventListener('change', () => register.render());
-  byId(ids.cancelDelete)?.addEventListener('click', () => register.closeDelete());
-  const confirmButton = byId(ids.confirmDelete);
-  confirmButton?.addEventListener('click', oneAtATime(confirmDelete, () => [confirmButton]));
-  guardSubmit(form, save);
-  rowActions(container, {
-    [`edit-${config.rowKind}-btn`]: (id) => register.openModal(id),
-    [`delete-${config.rowKind}-btn`]: (id) => register.openDelete(id),
-  });
-
-  void register.load(data.rows);
+  const list = registerList(config, ctx);
+  const register = { ...list, ...registerDialogsWiring(config, ctx, list) };
+  void list.load(data.rows);
   return register;
 }

@@ -70,7 +70,8 @@ export { syncTables, syncBlobLimit, syncRowKey, prepareSyncRow } from './rows/sy
 export { getDeviceId } from './rows/deviceId.js';
 export { markDirty, markAllDirty } from './rows/dirtyMarks.js';
 export { buildSyncRecords, pushSyncRecords, syncBatchSize } from './rows/rowPush.js';
-export { pullSyncRecords, pullSyncRecordsWithReport, tableColumns } from './rows/rowPull.js';
+export { pullSyncRecords, pullSyncRecordsWithReport } from './rows/rowPull.js';
+export { tableColumns } from './rows/pullWrites.js';
 export { restoreSnapshot, restoreBackupText, openBackupText, restoreLossText, withRestoreLosses } from './restore/restoreSnapshot.js';
 export { restoreWithSafetyBackup } from './restore/restoreSafety.js';
 export { checkPassphraseOnNewestBackup, restoreNewestOpening } from './restore/backupPassphrase.js';

@@ -5,12 +5,11 @@ import assert from 'node:assert/strict';
 
 import { useApp } from './fixture.js';
 import {
-  doubleSubmit, expectMessage, expectNoDialog, expectSuccess, fieldValues, listNote, modalShown, otherSchool,
-  reopenDesk, selectOptions, rowsOnceShown, shownRows, sqlText, staffAtDesk, submitDialog, withFailingTrigger,
+  doubleSubmit, expectEmptyDesk, expectMessage, expectNoDialog, expectSuccess, fieldValues, modalShown, otherSchool, reopenDesk,
+  rowsOnceShown, selectOptions, shownRows, sqlText, staffAtDesk, submitDialog, withFailingTrigger,
 } from './desks-support.js';
 
 const app = useApp();
-const pageErrors = [];
 let school;
 
 const items = 'canteenItemList';
@@ -31,14 +30,11 @@ const sell = async (name, qty) => {
 };
 
 app.test('the canteen keeper starts with empty lists; RECORD SALE without stock is refused', async ({ page }) => {
-  page.on('pageerror', (error) => pageErrors.push(error.message));
   school = await staffAtDesk(app, { role: 'canteen', navId: 'navCanteen', container: items });
-  await page.waitForFunction(() => !/^Loading/.test(document.getElementById('canteenSaleList').textContent));
-  assert.equal(await listNote(page, items), 'No items.');
-  assert.equal(await listNote(page, sales), 'No sales yet.');
-  await page.click('#openCanteenSale');
-  await expectMessage(page, 'No stocked items.');
-  assert.equal(await modalShown(page, 'canteenSaleModal'), false);
+  await expectEmptyDesk(page, {
+    notes: { [items]: 'No items.', [sales]: 'No sales yet.' },
+    refused: { button: 'openCanteenSale', message: 'No stocked items.', modal: 'canteenSaleModal' },
+  });
 });
 
 app.test('adding items: name required, empty numbers as 0, bad numbers refused, byte order, markup as text', async ({ page }) => {
@@ -205,5 +201,5 @@ app.test('only the 50 newest sales are listed', async ({ page }) => {
   const rows = await shownRows(page, sales);
   assert.equal(rows.length, 50);
   assert.equal(rows[0][0], '2030-01-01 09:00:00');
-  assert.deepEqual(pageErrors, []);
+  assert.deepEqual(app.pageErrors, []);
 });

@@ -21,6 +21,7 @@ export {
  * @returns {Promise<{code: string, schoolId: number}>}
  */
 export async function staffAtDesk(app, { role, permissions = null, navId, container, fullName = 'Desk Keeper' }) {
+  app.watchPageErrors();
   const username = `${role}${Date.now() % 100000}`;
   const code = await registerSchool(app.page, { username: `adm${username}`, email: `${username}@school.example`, phone: `555 ${Date.now() % 100000}` });
   addStaff(app, code, { username, role, fullName, permissions });
@@ -88,4 +89,34 @@ export async function rowsOnceShown(page, container, count) {
     { id: container, n: count },
   );
   return shownRows(page, container);
+}
+
+/**
+ * With `table` renamed away, the desk opened afresh shows the database's error as the list's note
+ * in the error colour; the table is put back whatever happens.
+ */
+export async function expectFailedLoad(app, { table, navId, container }) {
+  app.db(`ALTER TABLE ${table} RENAME TO ${table}_away;`);
+  try {
+    await reopenDesk(app.page, navId, container);
+    assert.equal(await listNote(app.page, container), `"no such table: ${table}"`);
+    assert.equal(await noteIsError(app.page, container), true);
+  } finally {
+    app.db(`ALTER TABLE ${table}_away RENAME TO ${table};`);
+  }
+}
+
+/**
+ * A desk with nothing stored: once its second list has loaded, each list shows its note
+ * (`notes`: container id → note), and the header button that needs a row of the first list
+ * (`refused`: { button, message, modal }) answers its message and opens no dialog.
+ */
+export async function expectEmptyDesk(page, { notes, refused }) {
+  const [, second] = Object.keys(notes);
+  await page.waitForFunction((id) => !/^Loading/.test(document.getElementById(id).textContent), second);
+  for (const [container, note] of Object.entries(notes)) assert.equal(await listNote(page, container), note);
+  if (!refused) return;
+  await page.click(`#${refused.button}`);
+  await expectMessage(page, refused.message);
+  assert.equal(await modalShown(page, refused.modal), false);
 }

@@ -274,6 +274,18 @@ export class App {
     );
   }
 
+  /**
+   * From the first call on, keeps the message of every uncaught error of the app's page in
+   * `this.pageErrors` (a test file asserts it stays empty); answers that list.
+   */
+  watchPageErrors() {
+    if (!this.pageErrors) {
+      this.pageErrors = [];
+      this.page.on('pageerror', (error) => this.pageErrors.push(error.message));
+    }
+    return this.pageErrors;
+  }
+
   /** Runs SQL on the page's database file with the sqlite3 command-line tool; answers rows. */
   db(sql) {
     mkdirSync(dirname(this.dbPath), { recursive: true, mode: 0o700 });

@@ -4,12 +4,11 @@ import assert from 'node:assert/strict';
 
 import { useApp } from './fixture.js';
 import {
-  doubleSubmit, expectMessage, expectNoDialog, expectSuccess, fieldValues, forgeAttribute, listNote, modalShown, noteIsError,
+  doubleSubmit, expectFailedLoad, expectMessage, expectNoDialog, expectSuccess, fieldValues, forgeAttribute, listNote, modalShown,
   otherSchool, reopenDesk, shownRows, staffAtDesk, submitDialog, withFailingTrigger,
 } from './desks-support.js';
 
 const app = useApp();
-const pageErrors = [];
 let school;
 
 const container = 'gateListContainer';
@@ -18,7 +17,6 @@ const formIds = ['gatePersonType', 'gatePersonName', 'gateDirection', 'gatePurpo
 const entries = () => app.db(`SELECT person_type, person_name, purpose, direction, notes FROM gate_logs WHERE school_id = ${school.schoolId} ORDER BY id;`);
 
 app.test('the gate keeper sees the empty log and the dialog with its defaults', async ({ page }) => {
-  page.on('pageerror', (error) => pageErrors.push(error.message));
   school = await staffAtDesk(app, { role: 'gate', navId: 'navGate', container });
   assert.equal(await listNote(page, container), 'No gate logs yet.');
   assert.equal(await page.textContent('.dash-header h2'), 'Visitor & Student Log');
@@ -126,13 +124,6 @@ app.test('DEL removes at once; a double click removes one; an id of another scho
 });
 
 app.test('a failed load shows the error in the list in the error colour', async ({ page }) => {
-  app.db('ALTER TABLE gate_logs RENAME TO gate_logs_away;');
-  try {
-    await reopenDesk(page, 'navGate', container);
-    assert.equal(await listNote(page, container), '"no such table: gate_logs"');
-    assert.equal(await noteIsError(page, container), true);
-  } finally {
-    app.db('ALTER TABLE gate_logs_away RENAME TO gate_logs;');
-  }
-  assert.deepEqual(pageErrors, []);
+  await expectFailedLoad(app, { table: 'gate_logs', navId: 'navGate', container });
+  assert.deepEqual(app.pageErrors, []);
 });

@@ -5,12 +5,11 @@ import assert from 'node:assert/strict';
 
 import { useApp } from './fixture.js';
 import {
-  doubleSubmit, expectMessage, expectNoDialog, expectSuccess, fieldValues, forgeAttribute, listNote, modalShown, otherSchool,
-  reopenDesk, selectOptions, rowsOnceShown, shownRows, sqlText, staffAtDesk, submitDialog, withFailingTrigger,
+  doubleSubmit, expectEmptyDesk, expectMessage, expectNoDialog, expectSuccess, fieldValues, forgeAttribute, modalShown,
+  otherSchool, reopenDesk, rowsOnceShown, selectOptions, shownRows, sqlText, staffAtDesk, submitDialog, withFailingTrigger,
 } from './desks-support.js';
 
 const app = useApp();
-const pageErrors = [];
 let school;
 
 const books = 'bookListContainer';
@@ -43,14 +42,11 @@ async function returnLoan(loanId, { twice = false } = {}) {
 }
 
 app.test('the librarian starts with empty lists; ISSUE without books is refused', async ({ page }) => {
-  page.on('pageerror', (error) => pageErrors.push(error.message));
   school = await staffAtDesk(app, { role: 'librarian', navId: 'navLibrary', container: books });
-  await page.waitForFunction(() => !/^Loading/.test(document.getElementById('issueListContainer').textContent));
-  assert.equal(await listNote(page, books), 'No books yet.');
-  assert.equal(await listNote(page, loans), 'No active issues.');
-  await page.click('#openIssueBook');
-  await expectMessage(page, 'No available books to issue.');
-  assert.equal(await modalShown(page, 'issueModalOverlay'), false);
+  await expectEmptyDesk(page, {
+    notes: { [books]: 'No books yet.', [loans]: 'No active issues.' },
+    refused: { button: 'openIssueBook', message: 'No available books to issue.', modal: 'issueModalOverlay' },
+  });
 });
 
 app.test('adding books: title required, copies default 1, blanks stored as NULL, markup as text, byte order', async ({ page }) => {
@@ -248,5 +244,5 @@ app.test('a book of another school forged into the select is refused and left al
   assert.equal(app.db(`SELECT available FROM library_books WHERE id = ${theirs.id};`)[0].available, 2);
   assert.equal(app.db(`SELECT COUNT(*) AS n FROM library_issues WHERE book_id = ${theirs.id};`)[0].n, 0);
   await page.click('#cancelIssueModal');
-  assert.deepEqual(pageErrors, []);
+  assert.deepEqual(app.pageErrors, []);
 });

@@ -4,12 +4,11 @@ import assert from 'node:assert/strict';
 
 import { useApp } from './fixture.js';
 import {
-  doubleSubmit, expectMessage, expectNoDialog, fieldValues, listNote, modalShown, noteIsError, reopenDesk, rowsOnceShown, shownRows, staffAtDesk,
-  submitDialog, withFailingTrigger,
+  doubleSubmit, expectEmptyDesk, expectFailedLoad, expectMessage, expectNoDialog, fieldValues, modalShown, reopenDesk,
+  rowsOnceShown, shownRows, staffAtDesk, submitDialog, withFailingTrigger,
 } from './desks-support.js';
 
 const app = useApp();
-const pageErrors = [];
 let school;
 
 const materialsList = 'materialListContainer';
@@ -17,11 +16,8 @@ const assignmentsList = 'assignmentListContainer';
 const rows = (table) => app.db(`SELECT * FROM ${table} WHERE school_id = ${school.schoolId} ORDER BY id;`);
 
 app.test('the LMS keeper starts with empty lists', async ({ page }) => {
-  page.on('pageerror', (error) => pageErrors.push(error.message));
   school = await staffAtDesk(app, { role: 'teacher', permissions: '["dashboard","lms"]', navId: 'navLms', container: materialsList });
-  await page.waitForFunction(() => !/^Loading/.test(document.getElementById('assignmentListContainer').textContent));
-  assert.equal(await listNote(page, materialsList), 'No materials.');
-  assert.equal(await listNote(page, assignmentsList), 'No assignments.');
+  await expectEmptyDesk(page, { notes: { [materialsList]: 'No materials.', [assignmentsList]: 'No assignments.' } });
   assert.equal(await page.textContent('.dash-header h2'), 'Materials & Assignments');
 });
 
@@ -75,13 +71,6 @@ app.test('assignments: status open, due date or "—"; a failed insert keeps the
 });
 
 app.test('a failed load shows the error in the materials column', async ({ page }) => {
-  app.db('ALTER TABLE lms_assignments RENAME TO lms_assignments_away;');
-  try {
-    await reopenDesk(page, 'navLms', materialsList);
-    assert.equal(await listNote(page, materialsList), '"no such table: lms_assignments"');
-    assert.equal(await noteIsError(page, materialsList), true);
-  } finally {
-    app.db('ALTER TABLE lms_assignments_away RENAME TO lms_assignments;');
-  }
-  assert.deepEqual(pageErrors, []);
+  await expectFailedLoad(app, { table: 'lms_assignments', navId: 'navLms', container: materialsList });
+  assert.deepEqual(app.pageErrors, []);
 });

@@ -8,7 +8,6 @@ import {
 } from './records-support.js';
 
 const app = useApp();
-const pageErrors = [];
 let school;
 
 const container = 'teacherAssignContainer';
@@ -26,7 +25,6 @@ async function reopen(page) {
 }
 
 app.test('without active teachers the select says so and ASSIGN is refused', async ({ page }) => {
-  page.on('pageerror', (error) => pageErrors.push(error.message));
   school = await schoolAt(app, 'navPrincipal', container, 'asgadmin');
   assert.deepEqual(await selectOptions(page, 'taTeacherId'), [['', 'No faculty yet — add teachers first']]);
   assert.equal(await listNote(page, container), 'No class assignments yet.');
@@ -90,7 +88,7 @@ app.test('REMOVE deletes at once and syncs; a double click removes one; a forged
   await page.click('.del-ta-btn');
   await page.waitForTimeout(500);
   assert.equal(app.db(`SELECT COUNT(*) AS n FROM teacher_class_assignments WHERE id = ${foreign.id};`)[0].n, 1);
-  assert.deepEqual(pageErrors, []);
+  assert.deepEqual(app.pageErrors, []);
 });
 
 app.test("ASSIGN with a forged teacher id of another school stores nothing and says so", async ({ page }) => {
@@ -104,5 +102,5 @@ app.test("ASSIGN with a forged teacher id of another school stores nothing and s
   await expectMessage(page, "That teacher is not on this school's faculty any more, so nothing was assigned. The list is shown again.");
   assert.deepEqual(app.db('SELECT id FROM teacher_class_assignments ORDER BY id;'), before);
   assert.deepEqual(await shownRows(page, container), shownBefore);
-  assert.deepEqual(pageErrors, []);
+  assert.deepEqual(app.pageErrors, []);
 });

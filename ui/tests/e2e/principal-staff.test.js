@@ -10,7 +10,6 @@ import {
 import { dashboardView, submitSignIn, texts as signInTexts, waitForDialogs, waitForPage } from './signin-support.js';
 
 const app = useApp();
-const pageErrors = [];
 let school;
 
 const container = 'staffListContainer';
@@ -44,7 +43,6 @@ async function staffPage(username, password) {
 }
 
 app.test('an untouched new account is a Principal on role defaults; it signs in and opens every module', async ({ page }) => {
-  page.on('pageerror', (error) => pageErrors.push(error.message));
   school = await schoolAt(app, 'navPrincipal', container, 'conadmin');
   assert.equal(await listNote(page, container), 'No staff yet. Add a Principal first, then teachers and ops roles.');
 
@@ -215,7 +213,7 @@ app.test('DELETE removes an account at once and reloads after the message; a for
   await expectSuccess(page, 'Staff removed.');
   assert.equal(app.db(`SELECT COUNT(*) AS n FROM staff_users WHERE id = ${foreign.id};`)[0].n, 1);
   await expectNoDialog(page);
-  assert.deepEqual(pageErrors, []);
+  assert.deepEqual(app.pageErrors, []);
 });
 
 app.test('a save of an account deleted meanwhile, in another window or on another computer, says so and stores nothing', async ({ page }) => {
@@ -240,5 +238,5 @@ app.test('a save of an account deleted meanwhile, in another window or on anothe
     await other.close();
   }
   assert.deepEqual((await shownRows(page, container)).map((r) => r[1]).sort(), ['pat', 'prema', 'tara']);
-  assert.deepEqual(pageErrors, []);
+  assert.deepEqual(app.pageErrors, []);
 });

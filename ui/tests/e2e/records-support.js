@@ -12,6 +12,7 @@ export { closeMessages, expectMessage, openDialogs, sqlText, waitForDialogs };
  * @returns {Promise<{code: string, schoolId: number, username: string}>}
  */
 export async function schoolAt(app, navId, ready, username = 'recadmin') {
+  app.watchPageErrors();
   const code = await registerSchool(app.page, { username, email: `${username}@school.example`, phone: `555 ${username.length}${Date.now() % 10000}` });
   await signIn(app.page, { code, username });
   const [{ id }] = app.db(`SELECT id FROM schools WHERE school_code = ${sqlText(code)};`);

@@ -12,7 +12,6 @@ import {
 } from './schedule-support.js';
 
 const app = useApp();
-const pageErrors = [];
 let school;
 
 /** The stored slot of class label, day and period (section aside). */
@@ -29,7 +28,6 @@ async function typeInto(page, locator, text) {
 }
 
 app.test('a cell edit saves the subject before the dot and keeps the teacher', async ({ page }) => {
-  page.on('pageerror', (error) => pageErrors.push(error.message));
   school = await signedInSchool(app, 'tteditor');
   seed(app, school.id, workedExample);
   await openSchedule(page);
@@ -164,7 +162,7 @@ app.test('a class filter whose class vanished shows no class, an empty day list 
   assert.deepEqual(view.options, [['', 'All classes'], ['5-A', '5-A']]);
   assert.deepEqual([view.classChoice, view.rows, view.pills, view.slotCount, view.fill], [-1, [], ['Empty grid'], '0', '0%']);
   assert.match(view.firstRow, /^Showing: /);
-  assert.deepEqual(pageErrors, []);
+  assert.deepEqual(app.pageErrors, []);
 });
 
 app.test('a cell typed after the week changed elsewhere goes into that class, day and period, or says it could not', async ({ page }) => {
@@ -226,5 +224,5 @@ app.test('a cell typed after the week changed elsewhere goes into that class, da
     await other.close();
   }
   assert.deepEqual(storedSlots(app, school.id), []);
-  assert.deepEqual(pageErrors, []);
+  assert.deepEqual(app.pageErrors, []);
 });

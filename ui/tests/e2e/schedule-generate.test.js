@@ -11,7 +11,6 @@ import {
 } from './schedule-support.js';
 
 const app = useApp();
-const pageErrors = [];
 let school;
 
 const noAssignments = 'Assign teachers to classes first (Principal Console).';
@@ -25,7 +24,6 @@ async function generate(page) {
 }
 
 app.test('with no usable assignment the generator asks for them and writes nothing', async ({ page }) => {
-  page.on('pageerror', (error) => pageErrors.push(error.message));
   school = await signedInSchool(app, 'ttadmin');
   await openSchedule(page);
   const empty = await scheduleView(page);
@@ -186,5 +184,5 @@ app.test('labels, sections and subjects are shown as text; sections trimmed; "10
   assert.deepEqual(one.rows.map((r) => r.key), [label]);
   assert.equal(one.pills[0], `${label} · P1: ${subject} · <i>Dr</i> O'Neil`);
   assert.equal(await page.locator('#daySlotList img, #daySlotList b, #daySlotList i').count(), 0);
-  assert.deepEqual(pageErrors, []);
+  assert.deepEqual(app.pageErrors, []);
 });

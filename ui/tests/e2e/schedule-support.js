@@ -5,6 +5,7 @@ import { registerSchool, signIn, sqlText, watchBridge } from './signin-support.j
 
 /** Registers a school, signs its administrator in and answers the school's id and code. */
 export async function signedInSchool(app, username) {
+  app.watchPageErrors();
   const { page } = app;
   const code = await registerSchool(page, { username });
   await signIn(page, { code, username });

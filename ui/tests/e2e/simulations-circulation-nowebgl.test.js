@@ -4,18 +4,12 @@ import assert from 'node:assert/strict';
 
 import { useApp } from './fixture.js';
 import { closeMessages, openDialogs, waitForDialogs } from './signin-support.js';
-import {
-  hideWebGL, noWebGLMessage, openCatalogue, playEpisode, signedInAdministrator,
-} from './simulations-support.js';
+import { noWebGLMessage, openCatalogueAs, playEpisode, withoutWebGLOnFakeClock } from './simulations-support.js';
 
 const app = useApp({ open: false });
 
 app.test('without WebGL the lab says so once and keeps its template readings', async ({ page }) => {
-  await page.addInitScript(hideWebGL);
-  await page.clock.install();
-  await app.open();
-  await signedInAdministrator(page, 'noglheart');
-  await openCatalogue(page);
+  await openCatalogueAs(app, 'noglheart', withoutWebGLOnFakeClock);
   await playEpisode(page, 'sci-ch2-ep2', '#circCanvas');
   const dialogs = await waitForDialogs(page);
   assert.deepEqual(dialogs.map((d) => d.message), [noWebGLMessage]);

@@ -5,9 +5,7 @@ import assert from 'node:assert/strict';
 
 import { useApp } from './fixture.js';
 import { closeMessages, openDialogs } from './signin-support.js';
-import {
-  hideWebGL, noWebGLMessage, openCatalogue, playEpisode, signedInAdministrator,
-} from './simulations-support.js';
+import { noWebGLMessage, openCatalogueAs, playEpisode, withoutWebGLOnFakeClock } from './simulations-support.js';
 
 const app = useApp({ open: false });
 
@@ -17,11 +15,7 @@ const readouts = (page) =>
   ));
 
 app.test('without WebGL the lab shows the message once per opening', async ({ page }) => {
-  await page.addInitScript(hideWebGL);
-  await page.clock.install();
-  await app.open();
-  await signedInAdministrator(page, 'nogladmin');
-  await openCatalogue(page);
+  await openCatalogueAs(app, 'nogladmin', withoutWebGLOnFakeClock);
   for (let opening = 1; opening <= 2; opening += 1) {
     await page.waitForSelector('.sim-subject-tabs');
     await playEpisode(page, 'sci-ch1-ep1', '#dropCanvas');

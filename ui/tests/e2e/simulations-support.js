@@ -97,6 +97,23 @@ export async function openCatalogue(page) {
   await page.waitForSelector('.sim-subject-tabs');
 }
 
+/**
+ * Loads the interface in `app` (made with `open: false`) once `prepare(page)` has run (init
+ * scripts, a fake clock), registers a school, signs its administrator in and opens the catalogue.
+ */
+export async function openCatalogueAs(app, username, prepare) {
+  await prepare(app.page);
+  await app.open();
+  await signedInAdministrator(app.page, username);
+  await openCatalogue(app.page);
+}
+
+/** A `prepare` for openCatalogueAs: a page without WebGL, on a fake clock. */
+export async function withoutWebGLOnFakeClock(page) {
+  await page.addInitScript(hideWebGL);
+  await page.clock.install();
+}
+
 /** Opens an episode from the catalogue by its PLAY button and waits for its page. */
 export async function playEpisode(page, episodeId, readySelector) {
   const tab = await page.locator(`.sim-ep-card[data-ep-id="${episodeId}"]`).evaluate((card) => card.closest('[data-subject-panel]').dataset.subjectPanel);

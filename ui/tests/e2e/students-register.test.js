@@ -10,7 +10,6 @@ import {
 } from './records-support.js';
 
 const app = useApp();
-const pageErrors = [];
 let school;
 
 const container = 'studentListContainer';
@@ -44,7 +43,6 @@ async function reopen() {
 }
 
 app.test('an empty school shows its note; a student added with only name and class keeps NULLs and schedules a sync', async ({ page }) => {
-  page.on('pageerror', (error) => pageErrors.push(error.message));
   school = await schoolAt(app, 'navStudents', container);
   assert.equal(await listNote(page, container), texts.empty);
   assert.equal(await modalShown(page, 'studentModalOverlay'), false);
@@ -201,7 +199,7 @@ app.test("an id forged in the page for another school's student changes nothing"
 
   assert.deepEqual(app.db(`SELECT full_name FROM students WHERE id = ${foreign.id};`), [{ full_name: 'Not Yours' }]);
   assert.equal(studentRows().filter((r) => r.full_name === 'Hijacked').length, 0);
-  assert.deepEqual(pageErrors, []);
+  assert.deepEqual(app.pageErrors, []);
 });
 
 app.test('a long list is drawn as it scrolls; search and filters reach rows not drawn yet', async ({ page }) => {
@@ -245,7 +243,7 @@ app.test('a long list is drawn as it scrolls; search and filters reach rows not 
     }
   });
   assert.deepEqual(await shownNames(), inLoadOrder.map((r) => r.full_name));
-  assert.deepEqual(pageErrors, []);
+  assert.deepEqual(app.pageErrors, []);
 });
 
 app.test('an edit shows the stored row; one that changes the list order shows the list in its new order', async ({ page }) => {
@@ -286,7 +284,7 @@ app.test('a list that cannot be read shows the error text in its place', async (
   }
   await reopen();
   assert.ok((await shownRows(page, container)).length > 0);
-  assert.deepEqual(pageErrors, []);
+  assert.deepEqual(app.pageErrors, []);
 });
 
 /** Scrolls the page through the whole list, as a user would, so every chunk is drawn; answers the shown rows. */
@@ -341,7 +339,7 @@ app.test('an add or a delete changes the drawn list in place: rows appear and le
   assert.deepEqual(names(await shownAfterScrolling(page)), inLoadOrder());
   assert.ok(!names(await shownRows(page, container)).some((name) => gone.some((g) => g.full_name === name)));
   assert.equal(await page.locator('tr[data-kept="yes"]').count(), 1, 'the list was changed in place, not drawn again');
-  assert.deepEqual(pageErrors, []);
+  assert.deepEqual(app.pageErrors, []);
 });
 
 app.test('deleting the last student shows the empty note; adding one again shows the list', async ({ page }) => {
@@ -376,5 +374,5 @@ app.test('a save of a pupil deleted meanwhile, in another window or on another c
     await other.close();
   }
   assert.deepEqual((await shownRows(page, container)).map((r) => r[0]), ['Chet']);
-  assert.deepEqual(pageErrors, []);
+  assert.deepEqual(app.pageErrors, []);
 });

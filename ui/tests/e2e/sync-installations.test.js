@@ -1,19 +1,16 @@
 // Two installations of one school sharing the cloud stand-in: what one pushes the other pulls.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 
-import { addSchool, inPage, installation, passphrase, rowsOf, startCloud } from './sync-support.js';
+import { addSchool, inPage, passphrase, rowsOf, twoInstallations } from './sync-support.js';
 
 let cloud;
 let first;
 let second;
 
-before(async () => {
-  cloud = await startCloud();
-  first = installation(cloud);
-  second = installation(cloud);
-  await Promise.all([first.start(), second.start()]);
+twoInstallations(async (run) => {
+  ({ cloud, first, second } = run);
   // The same school on both (as after a restore): id 1, code S100. The second computer also has
   // a school of its own, id 2.
   await addSchool(first, { id: 1, code: 'S100' });
@@ -36,11 +33,6 @@ before(async () => {
   await inPage(second, async ({ db }) => {
     await db.execute('INSERT INTO students (id, school_id, full_name, class) VALUES (?, ?, ?, ?)', [77, 2, 'Other school', '1']);
   });
-});
-
-after(async () => {
-  await Promise.all([first?.stop(), second?.stop()]);
-  await cloud?.stop();
 });
 
 const push = (app, p = passphrase) =>

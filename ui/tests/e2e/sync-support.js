@@ -4,12 +4,32 @@
 import { writeFileSync } from 'node:fs';
 import net from 'node:net';
 import { join } from 'node:path';
+import { after, before } from 'node:test';
 
 import { startCloudStandIn } from '../../../tests/stand-ins/cloud/server.mjs';
 import { App } from './fixture.js';
 import { pageScriptServer } from './page-scripts.js';
 
 export const passphrase = 'school passphrase 1';
+
+/**
+ * Two installations sharing one cloud stand-in, started before the file's tests (then
+ * `ready({cloud, first, second})` runs, the file's own set-up) and stopped after them.
+ */
+export function twoInstallations(ready) {
+  const run = {};
+  before(async () => {
+    run.cloud = await startCloud();
+    run.first = installation(run.cloud);
+    run.second = installation(run.cloud);
+    await Promise.all([run.first.start(), run.second.start()]);
+    await ready(run);
+  });
+  after(async () => {
+    await Promise.all([run.first?.stop(), run.second?.stop()]);
+    await run.cloud?.stop();
+  });
+}
 
 /** The cloud stand-in with its database already started. */
 export async function startCloud() {

@@ -1,9 +1,9 @@
 // Two computers of one 2,000-row school sharing the cloud stand-in: each push sends only what
 // changed there, so edits made on both sides survive in either order, with a clock an hour off.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { addSchool, inPage, installation, passphrase, rowsOf, startCloud } from './sync-support.js';
+import { addSchool, inPage, passphrase, rowsOf, twoInstallations } from './sync-support.js';
 
 const students = 1200;
 const gateLogs = 799;
@@ -12,11 +12,8 @@ let cloud;
 let first;
 let second;
 
-before(async () => {
-  cloud = await startCloud();
-  first = installation(cloud);
-  second = installation(cloud);
-  await Promise.all([first.start(), second.start()]);
+twoInstallations(async (run) => {
+  ({ cloud, first, second } = run);
   await addSchool(first, { id: 1, code: 'S200' });
   await addSchool(second, { id: 1, code: 'S200' });
   await inPage(first, async ({ db }, n) => {
@@ -29,11 +26,6 @@ before(async () => {
     }
     for (let start = 0; start < units.length; start += 500) await db.executeUnit(units.slice(start, start + 500));
   }, { students, gateLogs });
-});
-
-after(async () => {
-  await Promise.all([first?.stop(), second?.stop()]);
-  await cloud?.stop();
 });
 
 /**

@@ -9,7 +9,6 @@ import { signIn, waitForPage } from './signin-support.js';
 import { openDialogs } from './shell-support.js';
 
 const app = useApp();
-const pageErrors = [];
 let school;
 
 const noClasses = 'No classes assigned yet. Ask Principal to assign you in Principal Console.';
@@ -53,7 +52,6 @@ async function setStaffName(page, name) {
 }
 
 app.test('a teacher with no matching faculty row sees the empty state; the stub names it; LMS is refused', async ({ page }) => {
-  page.on('pageerror', (error) => pageErrors.push(error.message));
   school = await staffAtDesk(app, { role: 'teacher', permissions: '["dashboard","teacher_hq"]', navId: 'navTeacherHq', container: 'teacherClassList', fullName: 'Émile Durand' });
   school.username = app.db(`SELECT username FROM staff_users WHERE school_id = ${school.schoolId};`)[0].username;
   assert.equal(await page.textContent('.dash-header h2'), 'Welcome, Émile Durand');
@@ -127,5 +125,5 @@ app.test('the administrator sees the first 20 assignments of the school with tea
   assert.ok(items.includes('8-A — Science (Asha <b>Rao</b>)'));
   assert.match(await page.textContent('.dash-header h2'), /^Welcome, /);
   assert.notEqual(await page.textContent('.dash-header h2'), 'Welcome, Teacher');
-  assert.deepEqual(pageErrors, []);
+  assert.deepEqual(app.pageErrors, []);
 });

@@ -10,7 +10,6 @@ import {
 } from './records-support.js';
 
 const app = useApp();
-const pageErrors = [];
 let school;
 
 const container = 'teacherListContainer';
@@ -23,7 +22,6 @@ async function addTeacher(fields) {
 }
 
 app.test('a teacher saved with only a full name keeps NULLs; a name of spaces is refused', async ({ page }) => {
-  page.on('pageerror', (error) => pageErrors.push(error.message));
   school = await schoolAt(app, 'navFaculty', container, 'facadmin');
   assert.equal(await listNote(page, container), 'No teachers found. Click "+ ADD TEACHER" to create one.');
 
@@ -104,7 +102,7 @@ app.test('a teacher with class assignments is not deleted: the database text sho
   await page.click('#confirmDeleteTeacher');
   await expectSuccess(page, 'Teacher record deleted successfully.');
   assert.ok(!teacherRows().some((r) => r.id === ram.id));
-  assert.deepEqual(pageErrors, []);
+  assert.deepEqual(app.pageErrors, []);
 });
 
 app.test('a save of a teacher deleted meanwhile, in another window or on another computer, says so and stores nothing', async ({ page }) => {
@@ -120,5 +118,5 @@ app.test('a save of a teacher deleted meanwhile, in another window or on another
     await other.close();
   }
   assert.deepEqual((await shownRows(page, container)).map((r) => r[0]), ['Gita']);
-  assert.deepEqual(pageErrors, []);
+  assert.deepEqual(app.pageErrors, []);
 });

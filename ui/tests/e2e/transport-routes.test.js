@@ -5,12 +5,11 @@ import assert from 'node:assert/strict';
 
 import { useApp } from './fixture.js';
 import {
-  doubleSubmit, expectMessage, expectNoDialog, fieldValues, listNote, modalShown, noteIsError, otherSchool, reopenDesk, selectOptions,
-  rowsOnceShown, shownRows, sqlText, staffAtDesk, submitDialog, withFailingTrigger,
+  doubleSubmit, expectEmptyDesk, expectFailedLoad, expectMessage, expectNoDialog, fieldValues, modalShown, otherSchool,
+  rowsOnceShown, selectOptions, sqlText, staffAtDesk, submitDialog, withFailingTrigger,
 } from './desks-support.js';
 
 const app = useApp();
-const pageErrors = [];
 let school;
 
 const routesList = 'routeListContainer';
@@ -26,14 +25,11 @@ async function addRider(routeName, fields) {
 }
 
 app.test('the transport keeper starts with empty lists; + RIDER without routes is refused', async ({ page }) => {
-  page.on('pageerror', (error) => pageErrors.push(error.message));
   school = await staffAtDesk(app, { role: 'transport', navId: 'navTransport', container: routesList });
-  await page.waitForFunction(() => !/^Loading/.test(document.getElementById('riderListContainer').textContent));
-  assert.equal(await listNote(page, routesList), 'No routes.');
-  assert.equal(await listNote(page, ridersList), 'No riders.');
-  await page.click('#openAddRider');
-  await expectMessage(page, 'Add a route first.');
-  assert.equal(await modalShown(page, 'riderModalOverlay'), false);
+  await expectEmptyDesk(page, {
+    notes: { [routesList]: 'No routes.', [ridersList]: 'No riders.' },
+    refused: { button: 'openAddRider', message: 'Add a route first.', modal: 'riderModalOverlay' },
+  });
 });
 
 app.test('adding routes: name required, blanks as NULL shown "—", capacity 40 or emptied to 0, byte order', async ({ page }) => {
@@ -123,13 +119,6 @@ app.test('failed inserts show the error and keep the dialog; a failed load shows
   assert.equal(route('Blocked'), undefined);
   await page.click('#cancelRouteModal');
 
-  app.db('ALTER TABLE transport_students RENAME TO transport_students_away;');
-  try {
-    await reopenDesk(page, 'navTransport', routesList);
-    assert.equal(await listNote(page, routesList), '"no such table: transport_students"');
-    assert.equal(await noteIsError(page, routesList), true);
-  } finally {
-    app.db('ALTER TABLE transport_students_away RENAME TO transport_students;');
-  }
-  assert.deepEqual(pageErrors, []);
+  await expectFailedLoad(app, { table: 'transport_students', navId: 'navTransport', container: routesList });
+  assert.deepEqual(app.pageErrors, []);
 });

@@ -47,10 +47,15 @@ function fakeBridge({ failExecute = () => false, rows = () => [] } = {}) {
 
 const settle = () => new Promise((resolve) => setImmediate(resolve));
 
-test('callers that arrive during the first load share one load and one run of the table statements', async (t) => {
+/** A fresh database module over a fake bridge (see fakeBridge), removed when test `t` ends. */
+async function freshDatabase(t, bridgeOptions) {
   t.after(() => delete globalThis.__TESSARY__);
   const { getDatabase } = await importDatabase();
-  const bridge = fakeBridge();
+  return { getDatabase, bridge: fakeBridge(bridgeOptions) };
+}
+
+test('callers that arrive during the first load share one load and one run of the table statements', async (t) => {
+  const { getDatabase, bridge } = await freshDatabase(t);
   const waiting = [getDatabase(), getDatabase(), getDatabase()];
   await settle();
   assert.equal(bridge.loads.length, 1);
@@ -70,9 +75,7 @@ test('callers that arrive during the first load share one load and one run of th
 });
 
 test('no caller gets the handle before the table statements have finished', async (t) => {
-  t.after(() => delete globalThis.__TESSARY__);
-  const { getDatabase } = await importDatabase();
-  const bridge = fakeBridge();
+  const { getDatabase, bridge } = await freshDatabase(t);
   let executesWhenResolved = -1;
   const waiting = getDatabase().then(() => {
     executesWhenResolved = bridge.calls.filter(([cmd]) => cmd === 'plugin:sql|execute').length;
@@ -83,9 +86,7 @@ test('no caller gets the handle before the table statements have finished', asyn
 });
 
 test('a failed load rejects every waiting caller with the bridge error and the next call loads again', async (t) => {
-  t.after(() => delete globalThis.__TESSARY__);
-  const { getDatabase } = await importDatabase();
-  const bridge = fakeBridge();
+  const { getDatabase, bridge } = await freshDatabase(t);
   const error = 'migration 14 (cloud sync queue) failed: duplicate column name: last_row_sync_at';
   const waiting = [getDatabase(), getDatabase(), getDatabase()];
   bridge.loads[0].reject(error);
@@ -104,9 +105,7 @@ test('a failed load rejects every waiting caller with the bridge error and the n
 });
 
 test('a caller that retries from its own failure handler starts the new load', async (t) => {
-  t.after(() => delete globalThis.__TESSARY__);
-  const { getDatabase } = await importDatabase();
-  const bridge = fakeBridge();
+  const { getDatabase, bridge } = await freshDatabase(t);
   const retried = getDatabase().catch(() => getDatabase());
   bridge.loads[0].reject('disk I/O error');
   await settle();
@@ -116,9 +115,7 @@ test('a caller that retries from its own failure handler starts the new load', a
 });
 
 test('failing table statements are ignored and the rest still run', async (t) => {
-  t.after(() => delete globalThis.__TESSARY__);
-  const { getDatabase } = await importDatabase();
-  const bridge = fakeBridge({ failExecute: (query) => query.startsWith('ALTER') || query.includes('fee_types (') });
+  const { getDatabase, bridge } = await freshDatabase(t, { failExecute: (query) => query.startsWith('ALTER') || query.includes('fee_types (') });
   const waiting = getDatabase();
   bridge.loads[0].resolve('sqlite:tessary.db');
   assert.equal((await waiting).path, 'sqlite:tessary.db');

@@ -70,6 +70,18 @@ const keeps = {
   'backend/src/core/ipc/args.h': '#include "sql/bridge.h"\n',
   'backend/src/shell/window.h': '#include "ipc/args.h"\n',
   'backend/src/harness/glue.h': '#include "shell/window.h"\n',
+  'backend/src/core/commands/list.h': '#pragma once\n#include "ipc/args.h"\n',
+  'backend/src/core/ipc/dispatcher.cpp': '#include "ipc/args.h"\n#include "runtime/jobs.h"\n',
+  'backend/src/core/runtime/jobs.h': '#pragma once\n',
+  'backend/src/core/runtime/pool.h': '#pragma once\n#include "commands/list.h"\n',
+  // Headers generated at build time stand in the tree as their templates (build_config.h.in).
+  'backend/src/core/build_config.h.in': '#define TESSARY_DEV_ROOT_ENV "@TESSARY_DEV_ROOT_ENV@"\n',
+  'backend/src/core/app/build_config.h.in': '#define TESSARY_AUTOMATION @TESSARY_AUTOMATION@\n',
+  'backend/src/core/app/config.h': '#pragma once\n#include "build_config.h"\n#include "env/load.h"\n',
+  'backend/src/core/env/load.h': '#pragma once\n#include "platform/paths.h"\n',
+  'backend/src/core/env/load.cpp': '#include "env/load.h"\n#include "build_config.h"\n',
+  'backend/src/core/platform/paths.h': '#pragma once\n',
+  'backend/src/core/platform/clock.h': '#pragma once\n#include "app/config.h"\n',
 };
 
 test('a tree that keeps the rules passes, and the script says so', () => {
@@ -144,6 +156,12 @@ test('each way across a rule is named, at the file that takes it', () => {
     ['backend/src/core/sql/bridge.cpp', '#include "ipc/args.h"', 'core/sql includes core/ipc'],
     ['backend/src/core/sql/bridge.cpp', '#include <ipc/args.h>', 'core/sql includes core/ipc'],
     ['backend/src/core/sql/bridge.cpp', '#include "db/calls.h"', 'core/sql includes core/ipc through core/db/calls.h → core/ipc/args.h'],
+    ['backend/src/core/ipc/dispatcher.cpp', '#include "commands/list.h"', 'core/ipc includes core/commands'],
+    ['backend/src/core/ipc/dispatcher.cpp', '#include <commands/list.h>', 'core/ipc includes core/commands'],
+    ['backend/src/core/ipc/dispatcher.cpp', '#include "runtime/pool.h"', 'core/ipc includes core/commands through core/runtime/pool.h → core/commands/list.h'],
+    ['backend/src/core/env/load.cpp', '#include "app/config.h"', 'core/env includes core/app'],
+    ['backend/src/core/env/load.cpp', '#include "app/build_config.h"', 'core/env includes core/app'],
+    ['backend/src/core/env/load.cpp', '#include "platform/clock.h"', 'core/env includes core/app through core/platform/clock.h → core/app/config.h'],
   ];
   for (const [path, text, why] of cases) {
     const problems = withTree({ ...keeps, [path]: text }, checkLayers);

@@ -327,17 +327,23 @@ test('one check at a time: the flag holds while the prompt is open', async (t) =
   assert.ok(fakes.calls.length > fetchesBefore);
 });
 
+/** A start-up check offered an update (`mandatory` or not), held at its prompt; installs succeed. */
+async function quietCheckAtPrompt(t, mandatory) {
+  const fakes = installFakes(t, {
+    commands: {
+      fetch_remote_version_json: () => manifest({ mandatory }),
+      download_and_run_installer: () => null,
+    },
+  });
+  const { checkForUpdatesQuietly } = await loadPage();
+  const check = checkForUpdatesQuietly();
+  await waitFor(promptShown, 'the prompt');
+  return { fakes, check };
+}
+
 test('a mandatory update installs whatever the answer', async (t) => {
   for (const answer of ['LATER', 'UPDATE NOW']) {
-    const fakes = installFakes(t, {
-      commands: {
-        fetch_remote_version_json: () => manifest({ mandatory: true }),
-        download_and_run_installer: () => null,
-      },
-    });
-    const { checkForUpdatesQuietly } = await loadPage();
-    const check = checkForUpdatesQuietly();
-    await waitFor(promptShown, 'the prompt');
+    const { fakes, check } = await quietCheckAtPrompt(t, true);
     const prompt = topDialog();
     prompt.overlay.click(); // outside the box: a mandatory prompt stays
     await turn();
@@ -354,15 +360,7 @@ test('a mandatory update installs whatever the answer', async (t) => {
 
 test('an update that is not mandatory is declined by LATER or a click outside', async (t) => {
   for (const decline of ['LATER', 'outside']) {
-    const fakes = installFakes(t, {
-      commands: {
-        fetch_remote_version_json: () => manifest({ mandatory: false }),
-        download_and_run_installer: () => null,
-      },
-    });
-    const { checkForUpdatesQuietly } = await loadPage();
-    const check = checkForUpdatesQuietly();
-    await waitFor(promptShown, 'the prompt');
+    const { fakes, check } = await quietCheckAtPrompt(t, false);
     if (decline === 'LATER') topDialog().press('LATER');
     else topDialog().overlay.click();
     await check;

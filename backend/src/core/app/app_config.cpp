@@ -1,6 +1,6 @@
 #include "app/app_config.h"
 
-#include "app/build_config.h"
+#include "build_config.h"
 
 namespace tessary {
 

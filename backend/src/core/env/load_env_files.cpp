@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/build_config.h"
+#include "build_config.h"
 #include "env/dotenv_parser.h"
 #include "platform/paths.h"
 

@@ -151,15 +151,21 @@ struct SqlBridge::Impl {
     }
   }
 
+  // The database loaded under `name`; when there is none, answers "not loaded" (after releasing
+  // the lock, so the reply never runs under it) and gives null.
+  Database* loaded_or_answer(const std::string& name, std::unique_lock<std::mutex>& lock, const Reply& reply) {
+    auto found = databases.find(name);
+    if (found != databases.end()) return found->second.get();
+    lock.unlock();
+    reply(fail(not_loaded(name)));
+    return nullptr;
+  }
+
   // Queues the job on the named database, or answers "not loaded".
   void run_on(const std::string& name, Reply reply, std::function<Result<Json>(sqlite3*)> work) {
     std::unique_lock<std::mutex> lock(mutex);
-    auto found = databases.find(name);
-    if (found == databases.end()) {
-      lock.unlock();
-      return reply(fail(not_loaded(name)));
-    }
-    Database* db = found->second.get();
+    Database* db = loaded_or_answer(name, lock, reply);
+    if (db == nullptr) return;
     db->worker.post([db, name, reply = std::move(reply), work = std::move(work)] {
       // A load that failed after this call was queued leaves no connection.
       if (!db->connection) return reply(fail(not_loaded(name)));
@@ -169,12 +175,8 @@ struct SqlBridge::Impl {
 
   void close(const std::string& name, Reply reply) {
     std::unique_lock<std::mutex> lock(mutex);
-    auto found = databases.find(name);
-    if (found == databases.end()) {
-      lock.unlock();
-      return reply(fail(not_loaded(name)));
-    }
-    Database* db = found->second.get();
+    Database* db = loaded_or_answer(name, lock, reply);
+    if (db == nullptr) return;
     db->worker.post([db, reply = std::move(reply)] {
       close_connection(*db);
       reply(Json(true));

@@ -85,13 +85,8 @@ Result<DownloadedInstaller> download_installer(const std::string& url, const std
     if (left.count() <= 0) return fail("Download failed: the download took longer than allowed");
     if (auto restarted = stream.restart(); !restarted) return fail("Failed to write installer: " + restarted.error());
 
-    HttpRequest request;
-    request.url = address;
-    request.headers = {{"Cache-Control", "no-cache"}};
-    request.timeout = left;
-    // Followed here, not by the client, so every hop is checked against the update site.
-    request.max_redirects = 0;
-    request.max_body_bytes = limits.max_bytes;
+    // Redirects are followed here, not by the client, so every hop is checked against the update site.
+    HttpRequest request = update_site_request(address, left, 0, limits.max_bytes);
     request.body_sink = [&stream](std::string_view chunk) { return stream.take(chunk); };
 
     HttpOutcome outcome = client.value().perform(request);

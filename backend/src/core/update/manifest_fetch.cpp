@@ -5,6 +5,7 @@
 #include "json.h"
 #include "net/http_client.h"
 #include "net/http_status.h"
+#include "update/update_site.h"
 
 namespace tessary {
 
@@ -41,13 +42,7 @@ Result<std::string> fetch_remote_version_json_blocking(const std::string& url, s
   auto client = HttpClient::create();
   if (!client) return fail("HTTP client error: " + client.error());
 
-  HttpRequest request;
-  request.url = url;
-  request.headers = {{"Cache-Control", "no-cache"}};
-  request.timeout = timeout;
-  request.max_redirects = kManifestMaxRedirects;
-  request.max_body_bytes = kManifestMaxBytes;
-
+  HttpRequest request = update_site_request(url, timeout, kManifestMaxRedirects, kManifestMaxBytes);
   HttpOutcome outcome = client.value().perform(request);
   if (!outcome) {
     switch (http_error_kind(outcome)) {

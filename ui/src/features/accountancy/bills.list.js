@@ -1,12 +1,12 @@
 // The bill list of the BILLS tab: drawn in chunks from the bills in state.js, and patched after a
-// write instead of read again. Every read ends quietly once the page has been left.
-import { drawList, latestOnly, showInList } from './chunkedList.js';
-import { showMessage } from '../../app/dialog.js';
+// write instead of read again. Every read ends quietly once the page has been left (`ctx.when`).
+import { drawList, showInList } from './chunkedList.js';
 import { html, setMarkup } from '../../app/dom.js';
-import { errorText } from './model.js';
+import { latestLoads } from '../../app/latestLoads.js';
+import { showListFailure } from './loadList.js';
 import { paymentStatus, rs } from './money.js';
 import * as q from './queries.js';
-import { errorBlock, faint } from './view.js';
+import { faint } from './view.js';
 
 /** How many bills are drawn before the rest of the list is read. */
 const firstBills = 500;
@@ -23,6 +23,9 @@ function billRow(bill) {
 
 const billList = { listClass: 'acct-bills', heads: ['No.', 'Student', 'Class', 'Due', 'Paid', 'Left', 'Status', 'Actions'], row: billRow };
 
+/** The newest bills, as many as are drawn before the rest is read. */
+export const readFirstBills = (ctx) => q.bills(ctx.schoolId, { limit: firstBills });
+
 /**
  * The bill list drawn into `container`.
  * @param {import('../../app/router.js').PageContext} ctx
@@ -31,37 +34,37 @@ const billList = { listClass: 'acct-bills', heads: ['No.', 'Student', 'Class', '
  */
 export function billListView(ctx, state, container) {
   const schoolId = ctx.schoolId;
-  const listLoads = latestOnly();
+  const billLoads = latestLoads(ctx);
 
   // Whether the list shows the last load's rows (not loading, no failure), so one written bill
   // can be patched into it instead of reading every bill again.
   let listShown = false;
 
-  /** Reads and draws every bill, newest first; a failure shows in the list and as a message. */
-  async function loadBills() {
-    const ticket = listLoads.begin();
+  /**
+   * Reads and draws every bill, newest first (starting from `firstRead`, the first bills already
+   * being read, when given); a failure shows in the list and as a message.
+   */
+  function loadBills(firstRead) {
     listShown = false;
-    try {
-      const first = await q.bills(schoolId, { limit: firstBills });
-      if (!listLoads.isLatest(ticket) || !ctx.isCurrent()) return;
-      state.setBills(first);
-      listShown = true;
-      if (first.length === 0) {
-        showInList(container, faint('No bills yet. Create a fee bill to start the ledger.'));
-        return;
+    return billLoads(async (shown) => {
+      try {
+        const first = await shown(firstRead ?? readFirstBills(ctx));
+        state.setBills(first);
+        listShown = true;
+        if (first.length === 0) {
+          showInList(container, faint('No bills yet. Create a fee bill to start the ledger.'));
+          return;
+        }
+        const list = drawList(container, { ...billList, rows: first });
+        if (first.length < firstBills) return;
+        const rest = await shown(q.bills(schoolId, { after: first[first.length - 1] }));
+        state.addBills(rest);
+        list.append(rest);
+      } catch (error) {
+        listShown = false;
+        showListFailure(container, 'bills', error);
       }
-      const list = drawList(container, { ...billList, rows: first });
-      if (first.length < firstBills) return;
-      const rest = await q.bills(schoolId, { after: first[first.length - 1] });
-      if (!listLoads.isLatest(ticket) || !ctx.isCurrent()) return;
-      state.addBills(rest);
-      list.append(rest);
-    } catch (error) {
-      if (!listLoads.isLatest(ticket)) return;
-      listShown = false;
-      showInList(container, errorBlock('Could not load bills.'));
-      showMessage(`Bills error: ${errorText(error)}`, 'error');
-    }
+    });
   }
 
   // Bills are shown again after a write without reading every bill: at 50,000 bills a full
@@ -71,13 +74,8 @@ export function billListView(ctx, state, container) {
   /** Puts the bills written since the list was read (the new one, and any of another desk) at its top. */
   async function showNewBills() {
     const top = state.bills[0];
-    let rows = null;
-    try {
-      if (listShown && top) rows = await q.bills(schoolId, { before: top });
-    } catch {
-      rows = null;
-    }
-    if (!ctx.isCurrent()) return;
+    const reading = listShown && top ? q.bills(schoolId, { before: top }) : null;
+    const rows = await ctx.when(Promise.resolve(reading).catch(() => null));
     const body = container.querySelector('.list-chunk tbody');
     if (!rows || !listShown || state.bills[0] !== top || !body) {
       loadBills();
@@ -89,13 +87,8 @@ export function billListView(ctx, state, container) {
 
   /** Redraws the row of a bill whose payment was saved, from the stored bill. */
   async function showPaidBill(id) {
-    let bill = null;
-    try {
-      if (listShown) bill = await q.oneBill(schoolId, id);
-    } catch {
-      bill = null;
-    }
-    if (!ctx.isCurrent()) return;
+    const reading = listShown ? q.oneBill(schoolId, id) : null;
+    const bill = await ctx.when(Promise.resolve(reading).catch(() => null));
     const row = bill && listShown ? state.updateBill(bill) : undefined;
     if (!row) {
       loadBills();

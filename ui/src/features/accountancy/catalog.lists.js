@@ -1,12 +1,12 @@
 // The FEE TYPES and STRUCTURES lists: read and drawn when their tab opens or after a change; the
 // fee types also fill the structure form's select and, through `onFeeTypes`, the new-bill form.
-import { latestOnly, showInList } from './chunkedList.js';
-import { showMessage } from '../../app/dialog.js';
+import { showInList } from './chunkedList.js';
 import { byId, html, setMarkup } from '../../app/dom.js';
-import { errorText } from './model.js';
+import { latestLoads } from '../../app/latestLoads.js';
+import { loadList } from './loadList.js';
 import { rs } from './money.js';
 import * as q from './queries.js';
-import { errorBlock, faint } from './view.js';
+import { faint } from './view.js';
 
 function feeTypeTable(types) {
   return html`<table class="student-table"><thead><tr><th>Code</th><th>Name</th><th>Default</th><th>Type</th><th></th></tr></thead><tbody>
@@ -25,7 +25,8 @@ ${rows.map(
 }
 
 /**
- * The two lists' loads; a failed read shows in its list and as a message.
+ * The two lists' loads; a failed read shows in its list and as a message. `loadFeeTypes` may be
+ * given the fee types already being read (the page's first load).
  * @param {import('../../app/router.js').PageContext} ctx
  * @param {ReturnType<import('./state.js').createState>} state
  * @param {{ onFeeTypes: (types: object[]) => void }} hooks called with each loaded fee-type list
@@ -34,43 +35,29 @@ export function catalogLists(ctx, state, { onFeeTypes }) {
   const schoolId = ctx.schoolId;
   const typeContainer = byId('feeTypeContainer');
   const structureContainer = byId('feeStructureContainer');
-  const typeLoads = latestOnly();
-  const structureLoads = latestOnly();
+  const typeLoads = latestLoads(ctx);
+  const structureLoads = latestLoads(ctx);
 
-  async function loadFeeTypes() {
-    const ticket = typeLoads.begin();
-    try {
-      await q.seedFeeTypes(schoolId);
-      const types = await q.feeTypes(schoolId);
-      if (!typeLoads.isLatest(ticket) || !ctx.isCurrent()) return;
+  /** Seeds the standard fee types, then reads them all. */
+  async function readFeeTypes() {
+    await q.seedFeeTypes(schoolId);
+    return q.feeTypes(schoolId);
+  }
+
+  const loadFeeTypes = (reading) =>
+    loadList(typeLoads, typeContainer, 'fee types', () => reading ?? readFeeTypes(), (types) => {
       state.feeTypes = types;
       showInList(typeContainer, feeTypeTable(types));
       const active = types.filter((t) => Number(t.active) === 1);
       setMarkup(byId('fsFeeTypeId'), html`${active.map((t) => html`<option value="${t.id}">${t.name} (${t.code})</option>`)}`);
       onFeeTypes(types);
-    } catch (error) {
-      if (!typeLoads.isLatest(ticket)) return;
-      showInList(typeContainer, errorBlock('Could not load fee types.'));
-      showMessage(`Fee types error: ${errorText(error)}`, 'error');
-    }
-  }
+    });
 
-  async function loadFeeStructures() {
-    const ticket = structureLoads.begin();
-    try {
-      const rows = await q.feeStructures(schoolId);
-      if (!structureLoads.isLatest(ticket) || !ctx.isCurrent()) return;
+  const loadFeeStructures = () =>
+    loadList(structureLoads, structureContainer, 'fee structures', () => q.feeStructures(schoolId), (rows) => {
       state.structures = rows;
-      showInList(
-        structureContainer,
-        rows.length === 0 ? faint('No structures yet. Set amounts by class/section.') : structureTable(rows),
-      );
-    } catch (error) {
-      if (!structureLoads.isLatest(ticket)) return;
-      showInList(structureContainer, errorBlock('Could not load fee structures.'));
-      showMessage(`Fee structures error: ${errorText(error)}`, 'error');
-    }
-  }
+      showInList(structureContainer, rows.length === 0 ? faint('No structures yet. Set amounts by class/section.') : structureTable(rows));
+    });
 
   return { loadFeeTypes, loadFeeStructures };
 }

@@ -1,12 +1,14 @@
 // The LEDGER and REMINDERS tabs: read-only views of the school's bills, and the reminder drafts.
 import { showMessage } from '../../app/dialog.js';
 import { byId, html } from '../../app/dom.js';
-import { drawList, latestOnly, showInList } from './chunkedList.js';
-import { errorText, filterLedger } from './model.js';
+import { drawList, showInList } from './chunkedList.js';
+import { latestLoads } from '../../app/latestLoads.js';
+import { loadList } from './loadList.js';
+import { filterLedger } from './model.js';
 import { remaining, rs } from './money.js';
 import * as q from './queries.js';
 import { reminderDraft } from './reminders.js';
-import { errorBlock, faint } from './view.js';
+import { faint } from './view.js';
 
 export const ledgerTexts = Object.freeze({
   copied: 'Reminder draft copied. Paste into SMS or WhatsApp.',
@@ -54,8 +56,8 @@ export function wireLedger(ctx, state) {
   const ledgerContainer = byId('ledgerContainer');
   const reminderContainer = byId('reminderListContainer');
   const draftText = byId('reminderDraftText');
-  const ledgerLoads = latestOnly();
-  const reminderLoads = latestOnly();
+  const ledgerLoads = latestLoads(ctx);
+  const reminderLoads = latestLoads(ctx);
   let searchTimer = null;
 
   /**
@@ -64,35 +66,20 @@ export function wireLedger(ctx, state) {
    * Only the answer of the last read started is drawn, so a slow earlier read never overwrites a
    * later search.
    */
-  async function loadLedger() {
-    const ticket = ledgerLoads.begin();
+  function loadLedger() {
     const search = byId('ledgerSearch').value;
-    try {
-      const rows = filterLedger(await q.ledger(schoolId, search), search);
-      if (!ledgerLoads.isLatest(ticket) || !ctx.isCurrent()) return;
+    return loadList(ledgerLoads, ledgerContainer, 'ledger', async () => filterLedger(await q.ledger(schoolId, search), search), (rows) => {
       if (rows.length === 0) showInList(ledgerContainer, faint('No ledger entries yet.'));
       else drawList(ledgerContainer, { ...ledgerList, rows });
-    } catch (error) {
-      if (!ledgerLoads.isLatest(ticket)) return;
-      showInList(ledgerContainer, errorBlock('Could not load ledger.'));
-      showMessage(`Ledger error: ${errorText(error)}`, 'error');
-    }
+    });
   }
 
-  async function loadReminders() {
-    const ticket = reminderLoads.begin();
-    try {
-      const rows = await q.unpaidBills(schoolId);
-      if (!reminderLoads.isLatest(ticket) || !ctx.isCurrent()) return;
+  const loadReminders = () =>
+    loadList(reminderLoads, reminderContainer, 'reminders', () => q.unpaidBills(schoolId), (rows) => {
       state.reminders = rows;
       if (rows.length === 0) showInList(reminderContainer, faint('No unpaid / partial bills.'));
       else drawList(reminderContainer, { ...reminderList, rows });
-    } catch (error) {
-      if (!reminderLoads.isLatest(ticket)) return;
-      showInList(reminderContainer, errorBlock('Could not load reminders.'));
-      showMessage(`Reminders error: ${errorText(error)}`, 'error');
-    }
-  }
+    });
 
   function showDraft() {
     if (state.draftBill) draftText.value = reminderDraft(state.draftBill, state.draftLanguage, ctx.schoolName);

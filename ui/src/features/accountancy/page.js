@@ -7,18 +7,40 @@ import { wireCatalog } from './catalog.page.js';
 import { wireLedger } from './ledger.page.js';
 import { accountancyPage, tabs } from './markup.js';
 import { errorText } from './model.js';
-import { seedFeeTypes } from './queries.js';
+import { readFirstBills } from './bills.list.js';
+import { feeTypes, seedFeeTypes } from './queries.js';
 import { createState } from './state.js';
+
+/** Starts a read that never reports an unhandled failure: the page shows it, or drops it when gone. */
+function quiet(reading) {
+  reading.catch(() => {});
+  return reading;
+}
+
+/**
+ * The route's data: the standard fee types seeded, then the fee types and the first bills read
+ * side by side (the bill list need not wait for the fee-line checkboxes), all handed on pending
+ * so the lists show their loading text at once. A failed seeding reads nothing more.
+ * @param {import('../../app/router.js').PageContext} ctx
+ */
+export function load(ctx) {
+  const seeded = quiet(seedFeeTypes(ctx.schoolId));
+  return {
+    seeded,
+    feeTypes: quiet(seeded.then(() => feeTypes(ctx.schoolId))),
+    bills: quiet(seeded.then(() => readFirstBills(ctx))),
+  };
+}
 
 export function template(data, ctx) {
   return accountancyPage(ctx.modules);
 }
 
 /**
- * Wires the five tabs and their dialogs, then, in the background, seeds the fee types and loads
- * them and the bills. A failed seeding is reported and loads nothing.
+ * Wires the five tabs and their dialogs, then draws the fee types and the bills `load` is
+ * reading. A failed seeding is reported and draws nothing.
  * @param {HTMLElement} root
- * @param {unknown} data
+ * @param {ReturnType<typeof load>} data
  * @param {import('../../app/router.js').PageContext} ctx
  */
 export function attachAccountancy(root, data, ctx) {
@@ -48,13 +70,12 @@ export function attachAccountancy(root, data, ctx) {
 
   (async () => {
     try {
-      await seedFeeTypes(ctx.schoolId);
+      await ctx.when(data.seeded);
     } catch (error) {
-      if (ctx.isCurrent()) showMessage(`Accountancy failed to start: ${errorText(error)}`, 'error');
+      showMessage(`Accountancy failed to start: ${errorText(error)}`, 'error');
       return;
     }
-    // Side by side: the bill list need not wait for the fee-line checkboxes.
-    await Promise.all([catalog.loadFeeTypes(), bills.loadBills()]);
+    await Promise.all([catalog.loadFeeTypes(data.feeTypes), bills.loadBills(data.bills)]);
   })();
 }
 

@@ -1,10 +1,11 @@
 // The console's two lists: the staff accounts, and the teacher choice with the class assignments.
-// Each read is drawn only while the page is still the one shown; a caller that awaits a redraw is
-// answered in any case, so a save's own message still follows it.
+// Each read is drawn only while the page is still the one shown (app/latestLoads.js); a caller
+// that awaits a redraw is answered in any case, so a save's own message still follows it.
 
 import { byId, html, setMarkup } from '../../app/dom.js';
 import { orDash } from '../../app/register.js';
 import { showListNote, showLoadFailure } from '../../app/failure.js';
+import { latestLoads } from '../../app/latestLoads.js';
 import { roleLabel } from '../../app/modules.js';
 import { accessText, staffStatusPill, teacherOptionLabel } from './model.js';
 import * as q from './queries.js';
@@ -52,42 +53,47 @@ export function principalLists(ctx, state) {
   const staffContainer = byId('staffListContainer');
   const assignContainer = byId('teacherAssignContainer');
 
-  /** Draws the staff read; a failure stands in the list. */
-  async function showStaff(reading) {
-    try {
-      const rows = await reading;
-      if (!ctx.isCurrent()) return;
-      state.staffRows = rows;
-      if (rows.length === 0) showListNote(staffContainer, 'No staff yet. Add a Principal first, then teachers and ops roles.');
-      else setMarkup(staffContainer, staffTable(rows));
-    } catch (error) {
-      if (ctx.isCurrent()) showLoadFailure(staffContainer, '', error);
-    }
-  }
+  const staffLoads = latestLoads(ctx);
+  const assignLoads = latestLoads(ctx);
 
-  /** Fills the teacher choice, then draws the assignments; a failure stands in the list. */
-  async function showAssignments(reading) {
-    const select = byId('taTeacherId');
-    try {
-      const teachers = await reading.teachers;
-      if (!ctx.isCurrent()) return;
-      setMarkup(select, html`${teacherOptions(teachers)}`);
-      select.selectedIndex = 0;
-      const rows = await reading.rows;
-      if (!ctx.isCurrent()) return;
-      if (rows.length === 0) showListNote(assignContainer, 'No class assignments yet.');
-      else setMarkup(assignContainer, assignmentTable(rows));
-    } catch (error) {
-      if (ctx.isCurrent()) showLoadFailure(assignContainer, '', error);
-    }
-  }
+  /** Draws the staff read (a new one when none is given); a failure stands in the list. */
+  const showStaff = (reading) =>
+    staffLoads(async (shown) => {
+      try {
+        const rows = await shown(reading ?? readStaff(ctx));
+        state.staffRows = rows;
+        if (rows.length === 0) showListNote(staffContainer, 'No staff yet. Add a Principal first, then teachers and ops roles.');
+        else setMarkup(staffContainer, staffTable(rows));
+      } catch (error) {
+        showLoadFailure(staffContainer, '', error);
+      }
+    });
+
+  /**
+   * Fills the teacher choice, then draws the assignments (both read anew when no read is given);
+   * a failure stands in the list.
+   */
+  const showAssignments = (reading) =>
+    assignLoads(async (shown) => {
+      const select = byId('taTeacherId');
+      const { teachers, rows } = reading ?? readAssignments(ctx);
+      try {
+        setMarkup(select, html`${teacherOptions(await shown(teachers))}`);
+        select.selectedIndex = 0;
+        const assignments = await shown(rows);
+        if (assignments.length === 0) showListNote(assignContainer, 'No class assignments yet.');
+        else setMarkup(assignContainer, assignmentTable(assignments));
+      } catch (error) {
+        showLoadFailure(assignContainer, '', error);
+      }
+    });
 
   return {
     staffContainer,
     assignContainer,
     showStaff,
     showAssignments,
-    reloadStaff: () => (ctx.isCurrent() ? showStaff(readStaff(ctx)) : undefined),
-    reloadAssignments: () => (ctx.isCurrent() ? showAssignments(readAssignments(ctx)) : undefined),
+    reloadStaff: () => showStaff(),
+    reloadAssignments: () => showAssignments(),
   };
 }

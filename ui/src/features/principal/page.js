@@ -6,6 +6,7 @@ import { guardSubmit } from '../../app/busy.js';
 import { byId, html } from '../../app/dom.js';
 import { modulePageFrame } from '../../app/frame.js';
 import { fieldGroup, formFields } from '../../app/fields.js';
+import { modalButtons } from '../../app/registerDialogs.js';
 import { rowActions } from '../../app/rowActions.js';
 import { moduleIds, moduleLabels, roleDefaultModules, staffRoles } from '../../app/modules.js';
 import { roleTicks } from './model.js';
@@ -62,10 +63,7 @@ export function principalPage(modules) {
           <button type="button" id="staffUseRoleDefaults" class="btn-outline">CLEAR → ROLE DEFAULTS</button>
         </div>
         ${formFields([[{ label: 'STATUS', id: 'staffStatus', kind: 'select', options: [{ value: 'active', label: 'Active' }, { value: 'disabled', label: 'Disabled' }] }]])}
-        <div class="modal-buttons">
-          <button type="button" id="cancelStaffModal" class="btn-outline">CANCEL</button>
-          <button type="submit" class="btn-primary">SAVE</button>
-        </div>
+        ${modalButtons('cancelStaffModal')}
       </form>
     </div>
   </div>`);

@@ -5,6 +5,7 @@
 
 import { byId, html } from '../../app/dom.js';
 import { modulePageFrame } from '../../app/frame.js';
+import { latestLoads } from '../../app/latestLoads.js';
 import { NAME_SEPARATOR, periodSlots, weekDays } from './model.js';
 import { scheduleActions } from './actions.js';
 import * as q from './queries.js';
@@ -83,17 +84,20 @@ export const template = (data, ctx) => schedulePage(ctx.modules);
  */
 export function attach(root, data, ctx) {
   const state = createState();
+  const timetableLoads = latestLoads(ctx);
 
-  // A read is drawn only while the page is still shown; its caller is answered in any case.
-  async function showTimetable(reading) {
-    const rows = await reading;
-    if (rows === null || !ctx.isCurrent()) return;
-    state.setRows(rows);
-    showClassOptions(state);
-    renderTimetable(state);
-  }
+  // A read (a new one when none is given) is drawn only while the page is still shown; its
+  // caller is answered in any case.
+  const showTimetable = (reading) =>
+    timetableLoads(async (shown) => {
+      const rows = await shown(reading ?? readSlots(ctx));
+      if (rows === null) return;
+      state.setRows(rows);
+      showClassOptions(state);
+      renderTimetable(state);
+    });
 
-  const act = scheduleActions(ctx, state, { loadTimetable: () => showTimetable(readSlots(ctx)) });
+  const act = scheduleActions(ctx, state, { loadTimetable: () => showTimetable() });
   byId('ttGenerateBtn').addEventListener('click', act.generate);
   byId('ttClearBtn').addEventListener('click', act.clear);
   byId('ttClassFilter').addEventListener('change', (event) => {

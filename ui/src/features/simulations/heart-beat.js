@@ -2,7 +2,7 @@
 // lights the lungs, moves the conduction pulse and the blood particles along their paths, and shows
 // the ischaemic glow of a heart attack. Acts on a HeartScene (heart-scene.js); needs no WebGL.
 import { Color, Vector3 } from 'three';
-import { setValveOpening } from './procedural-heart.js';
+import { setValveOpening } from './heart-parts.js';
 import { materialsOf, meshesUnder } from './scene-meshes.js';
 import {
   beat, heartScale, labelScale, layerOn, particleCount, particleFraction, particleSpeed, pulseFraction, valveOpening,

@@ -1,7 +1,7 @@
 // The great vessels around the procedural heart and the six flow paths the blood particles follow,
 // with their arrows. Needs three.js but no WebGL.
 import { ConeGeometry, Group, Mesh, MeshBasicMaterial, MeshStandardMaterial, Vector3 } from 'three';
-import { tagStructure, tubeAlong, vesselMaterial } from './procedural-heart.js';
+import { tagStructure, tubeAlong, vesselMaterial } from './heart-parts.js';
 
 // [name, radius, points, material key, tag] in flow-path order where a flow path; the SVC is extra.
 const veinColor = 0x4080d0;

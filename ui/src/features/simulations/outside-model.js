@@ -1,7 +1,7 @@
 // Fitting an optional glTF heart into the viewer: size and centre it, tag its meshes by name,
 // and give its materials the glassy look of the procedural heart. Mesh names are only ever used as tags.
 import { Box3, MeshPhysicalMaterial, MeshStandardMaterial, Vector3 } from 'three';
-import { tagStructure } from './procedural-heart.js';
+import { tagStructure } from './heart-parts.js';
 
 export const outsideModelUrl = '/models/heart/heart.glb';
 

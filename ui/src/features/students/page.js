@@ -1,35 +1,21 @@
 // The students register: a configuration of the shared register (app/register.js).
-import { attachRegister, genderOptions, loadRegister, orDash, registerPage, statusPill } from '../../app/register.js';
+import {
+  attachRegister, genderOptions, loadRegister, orDash, registerIds, registerPage, registerTexts, statusPill,
+} from '../../app/register.js';
 import { classSectionText, studentFilter, studentFilterOptions, studentValues } from './model.js';
 import * as q from './queries.js';
 import { studentList } from './state.js';
 
-
 export const studentsRegister = {
   page: 'students',
   list: studentList,
-  ids: {
-    add: 'openAddStudent', search: 'studentSearch', container: 'studentListContainer',
-    overlay: 'studentModalOverlay', title: 'studentModalTitle', form: 'studentForm', hiddenId: 'studentId',
-    cancel: 'cancelStudentModal', confirm: 'deleteConfirmOverlay', cancelDelete: 'cancelDelete', confirmDelete: 'confirmDelete',
-  },
-  texts: {
+  ids: registerIds('student'),
+  texts: registerTexts('student', {
     caption: 'STUDENT_REGISTRY',
     heading: 'Neural_Cohort',
     line: 'Manage student records — add, edit, search, and organize by class and section.',
-    addLabel: '+ ADD STUDENT',
     searchPlaceholder: 'Search by name or roll number...',
-    loading: 'Loading students...',
-    empty: 'No students found. Click "+ ADD STUDENT" to create one.',
-    loadError: 'Error loading students: ',
-    addTitle: 'ADD STUDENT',
-    editTitle: 'EDIT STUDENT',
-    confirmText: 'Are you sure you want to delete this student record? This action cannot be undone.',
-    added: 'Student added successfully.',
-    updated: 'Student record updated successfully.',
-    deleted: 'Student record deleted successfully.',
-    gone: 'This student record no longer exists (it was deleted elsewhere), so nothing was saved.',
-  },
+  }),
   filters: [
     { id: 'classFilter', allLabel: 'ALL CLASSES', options: (rows) => studentFilterOptions(rows).classes },
     { id: 'sectionFilter', allLabel: 'ALL SECTIONS', options: (rows) => studentFilterOptions(rows).sections },

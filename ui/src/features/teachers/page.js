@@ -1,5 +1,7 @@
 // The faculty register: a configuration of the shared register (app/register.js).
-import { attachRegister, genderOptions, loadRegister, orDash, registerPage, statusPill } from '../../app/register.js';
+import {
+  attachRegister, genderOptions, loadRegister, orDash, registerIds, registerPage, registerTexts, statusPill,
+} from '../../app/register.js';
 import { subjectOptions, teacherFilter, teacherValues } from './model.js';
 import * as q from './queries.js';
 import { facultyList } from './state.js';
@@ -7,28 +9,13 @@ import { facultyList } from './state.js';
 export const facultyRegister = {
   page: 'teachers',
   list: facultyList,
-  ids: {
-    add: 'openAddTeacher', search: 'teacherSearch', container: 'teacherListContainer',
-    overlay: 'teacherModalOverlay', title: 'teacherModalTitle', form: 'teacherForm', hiddenId: 'teacherId',
-    cancel: 'cancelTeacherModal', confirm: 'deleteConfirmOverlayTeacher', cancelDelete: 'cancelDeleteTeacher', confirmDelete: 'confirmDeleteTeacher',
-  },
-  texts: {
+  ids: registerIds('teacher', 'Teacher'),
+  texts: registerTexts('teacher', {
     caption: 'FACULTY_REGISTRY',
     heading: 'Expert_Nodes',
     line: 'Manage teacher records — add, edit, search, and organize by subject.',
-    addLabel: '+ ADD TEACHER',
     searchPlaceholder: 'Search by name or subject...',
-    loading: 'Loading teachers...',
-    empty: 'No teachers found. Click "+ ADD TEACHER" to create one.',
-    loadError: 'Error loading teachers: ',
-    addTitle: 'ADD TEACHER',
-    editTitle: 'EDIT TEACHER',
-    confirmText: 'Are you sure you want to delete this teacher record? This action cannot be undone.',
-    added: 'Teacher added successfully.',
-    updated: 'Teacher record updated successfully.',
-    deleted: 'Teacher record deleted successfully.',
-    gone: 'This teacher record no longer exists (it was deleted elsewhere), so nothing was saved.',
-  },
+  }),
   filters: [{ id: 'subjectFilter', allLabel: 'ALL SUBJECTS', options: subjectOptions }],
   passes: (search, [subjectFilter]) => teacherFilter({ search, subjectFilter }),
   fields: [

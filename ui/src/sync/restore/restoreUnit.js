@@ -6,7 +6,7 @@
 
 import { backupTableNames } from '../../native/tables.js';
 import { backupFormat } from '../backup/backupFormat.js';
-import { tableColumns } from '../rows/rowPull.js';
+import { tableColumns } from '../rows/pullWrites.js';
 
 export const unsupportedFormatText = 'Unsupported backup format.';
 export const noSchoolRecordText = 'Backup has no school record.';

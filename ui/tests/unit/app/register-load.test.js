@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 
 import { attachRegister, loadRegister } from '../../../src/app/register.js';
 import { deferred, settle } from '../support/deferred.js';
+import { pageContext } from '../support/pageContext.js';
 
 /**
  * A register on a stand-in page whose only element is the list container; its reads are answered
@@ -16,7 +17,7 @@ function registerOnPage() {
     getElementById: (id) => (id === 'list' ? list : null),
     createElement: () => ({ className: '', textContent: '' }),
   };
-  let current = true;
+  const page = pageContext();
   const reads = [];
   const config = {
     page: 'rows', list: { rows: [] }, ids: { container: 'list' }, rowKind: 'row', filters: [], fields: [],
@@ -30,9 +31,8 @@ function registerOnPage() {
       },
     },
   };
-  const ctx = { schoolId: 7, isCurrent: () => current, changed() {} };
-  const open = () => attachRegister(config, ctx, loadRegister(config, ctx));
-  return { open, reads, list, config, leave: () => (current = false) };
+  const open = () => attachRegister(config, page.ctx, loadRegister(config, page.ctx));
+  return { open, reads, list, config, leave: page.leave };
 }
 
 test('the first read shows its rows, or its failure, only while the page is current', async () => {
@@ -64,4 +64,22 @@ test('after leaving, showing an added row answers without reading or drawing aga
   await register.load();
   assert.equal(page.reads.length, 1);
   assert.equal(page.list.note, 'No rows yet.');
+});
+
+test('of two reads of the list, only the later one started lands, whichever answers last', async () => {
+  const failure = new Error('database is locked');
+  const cases = [
+    { name: 'the earlier one fails last', answer: ([first, second]) => (second.resolve([]), first.reject(failure)) },
+    { name: 'the earlier one fails first', answer: ([first, second]) => (first.reject(failure), second.resolve([])) },
+  ];
+  for (const c of cases) {
+    const page = registerOnPage();
+    const register = page.open();
+    const reloaded = register.load();
+    assert.equal(page.reads.length, 2, c.name);
+    c.answer(page.reads);
+    await reloaded;
+    await settle();
+    assert.equal(page.list.note, 'No rows yet.', c.name);
+  }
 });

@@ -4,7 +4,8 @@ import { Group, Scene } from 'three';
 
 import { findStructure } from '../../../src/features/simulations/heart-anatomy.js';
 import { buildVessels } from '../../../src/features/simulations/heart-vessels.js';
-import { buildProceduralHeart, setValveOpening } from '../../../src/features/simulations/procedural-heart.js';
+import { setValveOpening } from '../../../src/features/simulations/heart-parts.js';
+import { buildProceduralHeart } from '../../../src/features/simulations/procedural-heart.js';
 import { fakeDocument, seededRandom } from './support/fake-document.js';
 
 function build(random = seededRandom(7)) {
