@@ -14,6 +14,23 @@ export function showFailure(prefix, error) {
 }
 
 /**
+ * Runs a write and answers true when it went through. When it rejects, shows
+ * "<prefix><error as JSON>" as `showFailure` does and answers false once that message is closed.
+ * @param {string} prefix
+ * @param {() => Promise<unknown>} write
+ * @returns {Promise<boolean>}
+ */
+export async function attemptWrite(prefix, write) {
+  try {
+    await write();
+  } catch (error) {
+    await showFailure(prefix, error);
+    return false;
+  }
+  return true;
+}
+
+/**
  * Puts "<prefix><error as JSON>" into the container as one centred paragraph in the error colour,
  * as text (database errors may hold markup).
  * @param {Element|null} container

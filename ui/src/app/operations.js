@@ -17,13 +17,18 @@
 //     ops.onClick(buttonId, handler)  one run at a time
 //     ops.rowButtons(containerId, { 'return-btn': (id) => … })
 //     ops.failed(error)     "ERROR: " + the error as JSON, kind error
+//     ops.refuse(text)      the text as an error message; a handler ends with `return ops.refuse(…)`
+//     ops.saveAndClose(overlay, write)  runs a dialog's write: closes the dialog and answers true,
+//                           or shows `failed` and answers false with the dialog still open
 //
-// Schema of a dialog: { overlay, title, width (px), form, cancel, submitLabel, rows: FieldSpec[][] }.
+// Schema of a dialog: { overlay, title, width (px, default 440), form, cancel, submitLabel (default
+// "SAVE"), rows: FieldSpec[][] }.
 
 import { guardSubmit, oneAtATime } from './busy.js';
 import { drawChunkedTable } from './chunkedTable.js';
+import { showMessage } from './dialog.js';
 import { byId, html, setMarkup } from './dom.js';
-import { showFailure, showListNote, showLoadFailure } from './failure.js';
+import { attemptWrite, showFailure, showListNote, showLoadFailure } from './failure.js';
 import { fieldGroup } from './fields.js';
 import { modulePageFrame } from './frame.js';
 import { rowActions } from './rowActions.js';
@@ -40,13 +45,13 @@ function fieldRow(row) {
 
 function dialogMarkup(dialog) {
   return html`<div id="${dialog.overlay}" class="tessary-modal-overlay page-modal" hidden>
-    <div class="tessary-modal-box ops-box" data-width="${dialog.width}">
+    <div class="tessary-modal-box ops-box" data-width="${dialog.width ?? 440}">
       <div class="tessary-modal-title">${dialog.title}</div>
       <form id="${dialog.form}">
         ${dialog.rows.map(fieldRow)}
         <div class="modal-buttons">
           <button type="button" id="${dialog.cancel}" class="btn-outline">CANCEL</button>
-          <button type="submit" class="btn-primary">${dialog.submitLabel}</button>
+          <button type="submit" class="btn-primary">${dialog.submitLabel ?? 'SAVE'}</button>
         </div>
       </form>
     </div>
@@ -145,6 +150,12 @@ export function operationsDesk(spec) {
         },
         rowButtons: (containerId, actions) => rowActions(byId(containerId), actions),
         failed: (error) => showFailure(writeFailurePrefix, error),
+        refuse: (text) => showMessage(text, 'error'),
+        async saveAndClose(overlay, write) {
+          if (!(await attemptWrite(writeFailurePrefix, write))) return false;
+          setShown(overlay, false);
+          return true;
+        },
       };
     },
   };

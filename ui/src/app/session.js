@@ -20,18 +20,21 @@ import { allModules, effectiveModules, roleLabel } from './modules.js';
  * @property {object[]} facultyList kept by the faculty page
  */
 
+/** The identity fields of a session with no one signed in. */
+function signedOutIdentity() {
+  return {
+    schoolId: 0,
+    schoolName: '',
+    school: null,
+    kind: 'school_admin',
+    staffUser: null,
+    modules: allModules(),
+    logoDataUrl: null,
+  };
+}
+
 /** @type {Session} the page's one session */
-export const session = {
-  schoolId: 0,
-  schoolName: '',
-  school: null,
-  kind: 'school_admin',
-  staffUser: null,
-  modules: allModules(),
-  logoDataUrl: null,
-  studentList: [],
-  facultyList: [],
-};
+export const session = { ...signedOutIdentity(), studentList: [], facultyList: [] };
 
 let epoch = 0;
 
@@ -79,15 +82,7 @@ export function beginSession(school, staffUser = null) {
  * as a whole (sync timers, passphrase, accent) is `resetSession` of the navigation module.
  */
 export function endSession() {
-  Object.assign(session, {
-    schoolId: 0,
-    schoolName: '',
-    school: null,
-    kind: 'school_admin',
-    staffUser: null,
-    modules: allModules(),
-    logoDataUrl: null,
-  });
+  Object.assign(session, signedOutIdentity());
   epoch++;
 }
 

@@ -26,18 +26,5 @@ ${panel}
 </div>`;
 }
 
-/** ` name="value"` for a value that is given, else nothing. */
-const optionalAttribute = (name, value) => (value === undefined ? '' : html` ${name}="${value}"`);
-
-/**
- * One labelled input in the standard field markup.
- * @param {{id: string, label: string, type?: string, placeholder?: string, autocomplete?: string,
- *   labelId?: string, note?: string, row?: boolean}} field  `row` puts the label in a `field-row`
- */
-export function fieldGroup({ id, label, type = 'text', placeholder, autocomplete, labelId, note, row = false }) {
-  const labelMarkup = html`<label class="field-label" for="${id}"${optionalAttribute('id', labelId || undefined)}>${label}</label>`;
-  return html`<div class="field-group">
-        ${row ? html`<div class="field-row">${labelMarkup}</div>` : labelMarkup}
-        <div class="field-input-wrap"><input type="${type}" id="${id}"${optionalAttribute('placeholder', placeholder)}${optionalAttribute('autocomplete', autocomplete)}></div>${note ? html`\n        <p class="field-note">${note}</p>` : ''}
-      </div>`;
-}
+/** The look of the signed-out pages' fields: `autocomplete` only where a field names it. */
+export const signedOutFieldLook = Object.freeze({ defaultAutocomplete: null });

@@ -96,6 +96,48 @@ export function getDatabase() {
 }
 
 /**
+ * Runs one SELECT on the run's database and answers its rows. Rejects with the database's text.
+ * @param {string} query
+ * @param {unknown[]} [values]
+ * @returns {Promise<object[]>}
+ */
+export async function selectRows(query, values) {
+  return (await getDatabase()).select(query, values);
+}
+
+/**
+ * The read of one school's rows: a function of the school id, its only value, that answers the
+ * rows as `selectRows` does.
+ * @param {string} query with one `?`, the school id
+ * @returns {(schoolId: number) => Promise<object[]>}
+ */
+export function schoolRows(query) {
+  return async (schoolId) => selectRows(query, [schoolId]);
+}
+
+/**
+ * Runs one SELECT on the run's database and answers its first row, or null when it found none.
+ * Rejects with the database's text.
+ * @param {string} query
+ * @param {unknown[]} [values]
+ * @returns {Promise<object|null>}
+ */
+export async function selectFirst(query, values) {
+  const rows = await selectRows(query, values);
+  return rows[0] ?? null;
+}
+
+/**
+ * Runs one write on the run's database and answers its outcome (`rowsAffected`, `lastInsertId`).
+ * Rejects with the database's text.
+ * @param {string} query
+ * @param {unknown[]} [values]
+ */
+export async function executeStatement(query, values) {
+  return (await getDatabase()).execute(query, values);
+}
+
+/**
  * Runs one UPDATE of a row picked by its id (and school) on the run's database and answers whether
  * it changed a row. False when no row matched: the row was deleted meanwhile, in another window or
  * on another computer (or the id is not the school's); nothing changed then, and nothing is
@@ -105,7 +147,7 @@ export function getDatabase() {
  * @returns {Promise<boolean>}
  */
 export async function updateExisting(query, values) {
-  const { rowsAffected } = await (await getDatabase()).execute(query, values);
+  const { rowsAffected } = await executeStatement(query, values);
   return rowsAffected > 0;
 }
 

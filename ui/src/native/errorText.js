@@ -16,6 +16,16 @@ export function errorText(error) {
 }
 
 /**
+ * The failure as text for a message of its own: `errorText` without a leading "Error:" and the
+ * blanks after it, which a rejection text may carry.
+ * @param {unknown} error
+ * @returns {string}
+ */
+export function messageText(error) {
+  return errorText(error).replace(/^Error:\s*/, '');
+}
+
+/**
  * The failure as JSON text, as reads and writes report it. Statements reject with the database's
  * text, which shows quoted; an Error shows its message, never "{}". A value JSON cannot write
  * (cyclic, or undefined) shows in its string form.

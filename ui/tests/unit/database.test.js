@@ -21,7 +21,7 @@ function deferred() {
  * A stand-in for the native bridge: every load waits for the test to settle it; executes
  * answer at once (or reject when `failExecute` says so).
  */
-function fakeBridge({ failExecute = () => false } = {}) {
+function fakeBridge({ failExecute = () => false, rows = () => [] } = {}) {
   const calls = [];
   const loads = [];
   globalThis.__TESSARY__ = {
@@ -34,6 +34,10 @@ function fakeBridge({ failExecute = () => false } = {}) {
       }
       if (cmd === 'plugin:sql|execute') {
         return failExecute(args.query) ? Promise.reject('duplicate column name') : Promise.resolve([0, 0]);
+      }
+      if (cmd === 'plugin:sql|select') {
+        const answer = rows(args.query);
+        return typeof answer === 'string' ? Promise.reject(answer) : Promise.resolve(answer);
       }
       return Promise.reject(`Command ${cmd} not found`);
     },
@@ -116,4 +120,45 @@ test('failing table statements are ignored and the rest still run', async (t) =>
   bridge.loads[0].resolve('sqlite:tessary.db');
   assert.equal((await waiting).path, 'sqlite:tessary.db');
   assert.equal(bridge.calls.filter(([cmd]) => cmd === 'plugin:sql|execute').length, 19);
+});
+
+test('one-statement reads and writes run on the shared handle once it is ready, and reject with the database text', async (t) => {
+  t.after(() => delete globalThis.__TESSARY__);
+  const { executeStatement, schoolRows, selectFirst, selectRows } = await importDatabase();
+  const staffOf = schoolRows('SELECT * FROM staff WHERE school_id = ?');
+  const bridge = fakeBridge({
+    failExecute: (query) => query.startsWith('DELETE'),
+    rows: (query) => (query.includes('broken') ? 'no such table: broken' : query.includes('none') ? [] : [{ id: 1 }, { id: 2 }]),
+  });
+  const answers = [
+    selectRows('SELECT id FROM t WHERE school_id = ?', [7]),
+    selectFirst('SELECT id FROM t', [7]),
+    selectFirst('SELECT id FROM none'),
+    executeStatement('UPDATE t SET a = 1'),
+    selectRows('SELECT * FROM broken').catch((error) => ({ rejected: error })),
+    executeStatement('DELETE FROM t').catch((error) => ({ rejected: error })),
+    staffOf(4),
+  ];
+  await settle();
+  assert.equal(bridge.calls.length, 1, 'nothing runs before the handle is loaded');
+  bridge.loads[0].resolve('sqlite:tessary.db');
+  assert.deepEqual(await Promise.all(answers), [
+    [{ id: 1 }, { id: 2 }],
+    { id: 1 },
+    null,
+    { lastInsertId: 0, rowsAffected: 0 },
+    { rejected: 'no such table: broken' },
+    { rejected: 'duplicate column name' },
+    [{ id: 1 }, { id: 2 }],
+  ]);
+  const schemaRuns = UI_SCHEMA_STATEMENTS.length;
+  assert.deepEqual(bridge.calls.slice(1 + schemaRuns).map(([cmd, args]) => [cmd, args.query, args.values]), [
+    ['plugin:sql|select', 'SELECT id FROM t WHERE school_id = ?', [7]],
+    ['plugin:sql|select', 'SELECT id FROM t', [7]],
+    ['plugin:sql|select', 'SELECT id FROM none', []],
+    ['plugin:sql|execute', 'UPDATE t SET a = 1', []],
+    ['plugin:sql|select', 'SELECT * FROM broken', []],
+    ['plugin:sql|execute', 'DELETE FROM t', []],
+    ['plugin:sql|select', 'SELECT * FROM staff WHERE school_id = ?', [4]],
+  ]);
 });

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { errorJson, errorText } from '../../src/native/errorText.js';
+import { errorJson, errorText, messageText } from '../../src/native/errorText.js';
 
 test('failures show as JSON text, an Error by its message and never as {}', () => {
   const cyclic = {};
@@ -29,4 +29,16 @@ test('failures show as plain text, "" for nothing and the string form for a bare
     [42, '42'],
   ];
   for (const [error, shown] of table) assert.equal(errorText(error), shown);
+});
+
+test('a failure in a message of its own loses a leading "Error:" and the blanks after it', () => {
+  const table = [
+    [new Error('Assign teachers to classes first (Principal Console).'), 'Assign teachers to classes first (Principal Console).'],
+    ['no such table: timetable_slots', 'no such table: timetable_slots'],
+    ['Error:   disk I/O error', 'disk I/O error'],
+    ['Not an Error: kept', 'Not an Error: kept'],
+    [new Error(''), 'Error'],
+    [null, ''],
+  ];
+  for (const [error, shown] of table) assert.equal(messageText(error), shown);
 });

@@ -17,6 +17,17 @@ import {
 const school = { id: 7, school_name: 'Green Valley', school_code: 'TESSARY-4821' };
 const staff = (fields) => ({ id: 3, school_id: 7, full_name: 'Asha Rao', role: 'teacher', permissions_json: null, ...fields });
 
+/** The identity fields of a signed-out session. */
+const signedOut = {
+  schoolId: 0,
+  schoolName: '',
+  school: null,
+  kind: 'school_admin',
+  staffUser: null,
+  modules: [...moduleIds],
+  logoDataUrl: null,
+};
+
 test('beginSession sets the whole identity from the rows and endSession clears it', (t) => {
   t.after(endSession);
   const cases = [
@@ -64,21 +75,7 @@ test('beginSession sets the whole identity from the rows and endSession clears i
     session.studentList = [{ id: 1 }];
     endSession();
     assert.equal(isCurrentEpoch(epoch), false, c.name);
-    assert.deepEqual(
-      { ...session, studentList: undefined },
-      {
-        schoolId: 0,
-        schoolName: '',
-        school: null,
-        kind: 'school_admin',
-        staffUser: null,
-        modules: [...moduleIds],
-        logoDataUrl: null,
-        studentList: undefined,
-        facultyList: [],
-      },
-      c.name,
-    );
+    assert.deepEqual({ ...session, studentList: undefined }, { ...signedOut, studentList: undefined, facultyList: [] }, c.name);
     // The page lists belong to their pages, which replace them on their next load.
     assert.deepEqual(session.studentList, [{ id: 1 }], c.name);
     assert.equal(sessionLabel(), 'School Admin', c.name);
@@ -100,4 +97,11 @@ test('beginSession refuses a row without an id and leaves the session alone', ()
   }
   assert.equal(isCurrentEpoch(epoch), true);
   assert.equal(isSignedIn(), false);
+});
+
+test('a fresh session is signed out with empty page lists, each list its own', async () => {
+  const fresh = await import('../../src/app/session.js?fresh-session');
+  assert.deepEqual(fresh.session, { ...signedOut, studentList: [], facultyList: [] });
+  assert.notEqual(fresh.session.studentList, fresh.session.facultyList);
+  assert.equal(fresh.isSignedIn(), false);
 });

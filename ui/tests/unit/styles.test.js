@@ -225,3 +225,34 @@ test('nothing is fetched from outside the program', () => {
     assert.doesNotMatch(text, /@import\s+(url\()?\s*['"]?(https?:|\/\/)/i, file);
   }
 });
+
+test('the primary and dialog buttons share the filled look at their own sizes; dialogs and the event log share the top accent line', () => {
+  const filled = {
+    background: 'var(--primary-container)', color: 'var(--on-primary)', border: 'none', 'border-radius': '6px',
+    'font-weight': '800', 'letter-spacing': '.08em', cursor: 'pointer', 'box-shadow': '0 0 20px #00f2ff4d',
+  };
+  const accentLine = {
+    content: '""', position: 'absolute', top: '0', left: '0', right: '0', height: '2px',
+    background: 'linear-gradient(90deg, transparent, var(--primary-container), transparent)',
+  };
+  const cases = [
+    ['.btn-primary', { ...filled, width: '100%', padding: '14px', 'font-size': '14px', 'margin-top': '8px', transition: 'all .2s ease' }],
+    ['.tessary-modal-btn', { ...filled, width: '100%', padding: '12px', 'font-size': '13px' }],
+    ['.btn-primary:hover', { 'box-shadow': '0 0 30px #00f2ff80' }],
+    ['.tessary-modal-btn:hover', { 'box-shadow': '0 0 30px #00f2ff80' }],
+    ['.tessary-modal-box::before', accentLine],
+    ['.event-log-panel::before', accentLine],
+  ];
+  for (const [selector, declarations] of cases) {
+    for (const [property, value] of Object.entries(declarations)) {
+      assert.equal(valueOf(selector, property).value, value, `${selector} { ${property} }`);
+    }
+  }
+  // The dialog buttons never pick up the page buttons' gap and motion.
+  const dialogButton = sheet.rules.filter((rule) => rule.media === null && rule.selectors.includes('.tessary-modal-btn'));
+  assert.ok(dialogButton.every((rule) => !rule.decls.has('margin-top') && !rule.decls.has('transition')));
+  // The quiet acknowledge button still drops the glow, also when hovered (it comes after the shared hover).
+  assert.equal(valueOf('.tessary-modal-btn-ack:not(:only-child)', 'box-shadow').value, 'none');
+  const order = (selector) => sheet.rules.findIndex((rule) => rule.selectors.includes(selector));
+  assert.ok(order('.tessary-modal-btn:hover') < order('.tessary-modal-btn-ack:not(:only-child)'));
+});

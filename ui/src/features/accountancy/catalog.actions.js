@@ -17,6 +17,18 @@ export const catalogTexts = Object.freeze({
 });
 
 /**
+ * Why a catalogue form cannot be saved: `missingText` when a required field is empty, else the
+ * amount's error; null when it can.
+ * @param {boolean} complete
+ * @param {string} missingText
+ * @param {{error: string}|{value: number}} amount as `checkedAmount` answers
+ */
+export function formRefusal(complete, missingText, amount) {
+  if (!complete) return missingText;
+  return 'error' in amount ? amount.error : null;
+}
+
+/**
  * The catalogue's actions.
  * @param {import('../../app/router.js').PageContext} ctx
  * @param {ReturnType<import('./catalog.lists.js').catalogLists>} lists the lists read again after a write
@@ -45,12 +57,9 @@ export function catalogActions(ctx, { loadFeeTypes, loadFeeStructures }) {
     const code = byId('ftCode').value.trim().toUpperCase();
     const name = byId('ftName').value.trim();
     const amount = checkedAmount(byId('ftAmount').value);
-    if (!code || !name) {
-      showMessage(catalogTexts.codeAndName, 'error');
-      return;
-    }
-    if ('error' in amount) {
-      showMessage(amount.error, 'error');
+    const refusal = formRefusal(Boolean(code && name), catalogTexts.codeAndName, amount);
+    if (refusal !== null) {
+      showMessage(refusal, 'error');
       return;
     }
     try {
@@ -71,12 +80,9 @@ export function catalogActions(ctx, { loadFeeTypes, loadFeeStructures }) {
     const section = byId('fsSection').value.trim() || null;
     const amount = checkedAmount(byId('fsAmount').value);
     const year = byId('fsYear').value.trim() || null;
-    if (!Number.isSafeInteger(feeTypeId) || feeTypeId <= 0 || !classLabel) {
-      showMessage(catalogTexts.typeAndClass, 'error');
-      return;
-    }
-    if ('error' in amount) {
-      showMessage(amount.error, 'error');
+    const refusal = formRefusal(Number.isSafeInteger(feeTypeId) && feeTypeId > 0 && Boolean(classLabel), catalogTexts.typeAndClass, amount);
+    if (refusal !== null) {
+      showMessage(refusal, 'error');
       return;
     }
     try {

@@ -1,5 +1,6 @@
 // The accountancy page's markup: header, tab bar, the five panels and the five dialogs.
 import { html } from '../../app/dom.js';
+import { labelledControl as field } from '../../app/fields.js';
 import { modulePageFrame } from '../../app/frame.js';
 
 export const tabs = Object.freeze([
@@ -10,14 +11,6 @@ export const tabs = Object.freeze([
   { tab: 'reminders', label: 'REMINDERS', panel: 'acctPanelReminders' },
 ]);
 
-function field(label, control) {
-  return html`<div class="field-group"><label class="field-label">${label}</label><div class="field-input-wrap">${control}</div></div>`;
-}
-
-/** A captioned group whose content brings its own look (the fee-line box). */
-function group(label, content) {
-  return html`<div class="field-group"><label class="field-label">${label}</label>${content}</div>`;
-}
 
 function modal(id, title, boxClass, body) {
   return html`<div id="${id}" class="tessary-modal-overlay acct-modal" hidden>
@@ -32,6 +25,10 @@ function formButtons(cancelId, submitLabel) {
 </div>`;
 }
 
+// The fee-line box brings its own look.
+const feeLines = field('FEE LINES (from structure / catalog)', html`<div id="invLineChecks" class="acct-line-checks"></div>
+<button type="button" id="invLoadStructure" class="btn-outline acct-load-structure">LOAD CLASS STRUCTURE</button>`, { bare: true });
+
 const invoiceForm = html`<form id="invoiceForm" class="acct-form">
 ${field('STUDENT *', html`<select id="invStudentId"><option value="">Select student...</option></select>`)}
 ${field('OR TYPE NAME (if not listed)', html`<input type="text" id="invStudentName" placeholder="Manual name fallback">`)}
@@ -39,8 +36,7 @@ ${field('OR TYPE NAME (if not listed)', html`<input type="text" id="invStudentNa
   ${field('CLASS', html`<input type="text" id="invClass" placeholder="e.g. 8">`)}
   ${field('SECTION', html`<input type="text" id="invSection" placeholder="A">`)}
 </div>
-${group('FEE LINES (from structure / catalog)', html`<div id="invLineChecks" class="acct-line-checks"></div>
-<button type="button" id="invLoadStructure" class="btn-outline acct-load-structure">LOAD CLASS STRUCTURE</button>`)}
+${feeLines}
 ${field('EXTRA DESCRIPTION', html`<input type="text" id="invDesc" placeholder="Optional note">`)}
 <div class="acct-form-row">
   ${field('DISCOUNT', html`<select id="invDiscountType"><option value="">None</option><option value="percent">Percent %</option><option value="fixed">Fixed Rs</option></select>`)}

@@ -1,6 +1,6 @@
 // Every statement of the accountancy page. Values always travel as positional parameters, and
 // every statement that names a row by id also names the school.
-import { getDatabase } from '../../native/database.js';
+import { executeStatement, executeUnit, getDatabase, schoolRows, selectFirst, selectRows } from '../../native/database.js';
 import { LIKE_ESCAPE, ledgerNamePattern } from './model.js';
 
 /** The five fee types every school starts with, in this order. */
@@ -32,37 +32,27 @@ export function seedFeeTypes(schoolId) {
   return seeding.get(schoolId);
 }
 
-export async function feeTypes(schoolId) {
-  const db = await getDatabase();
-  return db.select('SELECT * FROM fee_types WHERE school_id=? ORDER BY is_custom, name', [schoolId]);
-}
+export const feeTypes = schoolRows('SELECT * FROM fee_types WHERE school_id=? ORDER BY is_custom, name');
 
 export async function switchOffFeeType(schoolId, id) {
-  const db = await getDatabase();
-  return db.execute('UPDATE fee_types SET active=0 WHERE id=? AND school_id=?', [id, schoolId]);
+  return executeStatement('UPDATE fee_types SET active=0 WHERE id=? AND school_id=?', [id, schoolId]);
 }
 
 export async function addFeeType(schoolId, { code, name, amount }) {
-  const db = await getDatabase();
-  return db.execute(
+  return executeStatement(
     'INSERT INTO fee_types (school_id, code, name, default_amount, is_custom, active) VALUES (?,?,?,?,1,1)',
     [schoolId, code, name, amount],
   );
 }
 
-export async function feeStructures(schoolId) {
-  const db = await getDatabase();
-  return db.select(
-    `SELECT fs.*, ft.name as fee_name, ft.code as fee_code FROM fee_structures fs
+export const feeStructures = schoolRows(
+  `SELECT fs.*, ft.name as fee_name, ft.code as fee_code FROM fee_structures fs
      JOIN fee_types ft ON ft.id = fs.fee_type_id WHERE fs.school_id=? ORDER BY fs.class_label, ft.name`,
-    [schoolId],
-  );
-}
+);
 
 export async function addStructure(schoolId, { feeTypeId, classLabel, section, amount, year }) {
-  const db = await getDatabase();
   // The fee type must be one of this school's, so a forged option cannot point at another school's.
-  return db.execute(
+  return executeStatement(
     `INSERT INTO fee_structures (school_id, fee_type_id, class_label, section, amount, academic_year, active)
      SELECT ?,?,?,?,?,?,1 WHERE EXISTS (SELECT 1 FROM fee_types WHERE id=? AND school_id=?)`,
     [schoolId, feeTypeId, classLabel, section, amount, year, feeTypeId, schoolId],
@@ -70,8 +60,7 @@ export async function addStructure(schoolId, { feeTypeId, classLabel, section, a
 }
 
 export async function deleteStructure(schoolId, id) {
-  const db = await getDatabase();
-  return db.execute('DELETE FROM fee_structures WHERE id=? AND school_id=?', [id, schoolId]);
+  return executeStatement('DELETE FROM fee_structures WHERE id=? AND school_id=?', [id, schoolId]);
 }
 
 /**
@@ -79,8 +68,7 @@ export async function deleteStructure(schoolId, id) {
  * current year's first, then untagged ones, then other years; section-specific before class-wide.
  */
 export async function classStructures(schoolId, classLabel, section) {
-  const db = await getDatabase();
-  return db.select(
+  return selectRows(
     `SELECT fs.*, ft.name as fee_name FROM fee_structures fs JOIN fee_types ft ON ft.id = fs.fee_type_id
      WHERE fs.school_id=? AND fs.active=1 AND fs.class_label=? AND (fs.section IS NULL OR fs.section='' OR fs.section=?)
      ORDER BY CASE WHEN fs.academic_year = (SELECT label FROM academic_years WHERE school_id=? AND is_current=1
@@ -98,28 +86,21 @@ export async function classStructures(schoolId, classLabel, section) {
  * only those before the bill `before` (the bills written since the list was read).
  */
 export async function bills(schoolId, { limit = -1, after = null, before = null } = {}) {
-  const db = await getDatabase();
   const from = after ? ' AND (issued_at, id) < (?, ?)' : before ? ' AND (issued_at, id) > (?, ?)' : '';
   const bound = after ?? before;
   const values = bound ? [schoolId, bound.issued_at, bound.id, limit] : [schoolId, limit];
-  return db.select(`SELECT * FROM fee_invoices WHERE school_id=?${from} ORDER BY issued_at DESC, id DESC LIMIT ?`, values);
+  return selectRows(`SELECT * FROM fee_invoices WHERE school_id=?${from} ORDER BY issued_at DESC, id DESC LIMIT ?`, values);
 }
 
 /** One of the school's bills read back after a write, or null when the school has none with that id. */
 export async function oneBill(schoolId, id) {
-  const db = await getDatabase();
-  const rows = await db.select('SELECT * FROM fee_invoices WHERE id=? AND school_id=?', [id, schoolId]);
-  return rows[0] ?? null;
+  return selectFirst('SELECT * FROM fee_invoices WHERE id=? AND school_id=?', [id, schoolId]);
 }
 
-export async function activeStudents(schoolId) {
-  const db = await getDatabase();
-  return db.select(
-    `SELECT id, full_name, class, section, guardian_name, guardian_phone FROM students
+export const activeStudents = schoolRows(
+  `SELECT id, full_name, class, section, guardian_name, guardian_phone FROM students
      WHERE school_id=? AND status='active' ORDER BY class, full_name`,
-    [schoolId],
-  );
-}
+);
 
 /** The rejection of a bill unit whose invoice number another bill of the school already has. */
 export const INVOICE_NUMBER_TAKEN = 'invoice number taken';
@@ -131,8 +112,7 @@ export const INVOICE_NUMBER_TAKEN = 'invoice number taken';
  * @returns {Promise<number>} the new bill's id
  */
 export async function insertBill(schoolId, invoiceNo, bill) {
-  const db = await getDatabase();
-  const results = await db.executeUnit([
+  const results = await executeUnit([
     {
       query: `INSERT INTO fee_invoices ( school_id, invoice_no, student_name, class_label, description, amount, status,
                 student_id, amount_paid, discount_type, discount_value, discount_reason, due_at )
@@ -155,9 +135,7 @@ export async function insertBill(schoolId, invoiceNo, bill) {
 
 /** The stored amount and paid amount of one of the school's bills, or null when it has none such. */
 export async function billBalance(schoolId, id) {
-  const db = await getDatabase();
-  const rows = await db.select('SELECT amount, amount_paid FROM fee_invoices WHERE id=? AND school_id=?', [id, schoolId]);
-  return rows[0] ?? null;
+  return selectFirst('SELECT amount, amount_paid FROM fee_invoices WHERE id=? AND school_id=?', [id, schoolId]);
 }
 
 /**
@@ -165,8 +143,7 @@ export async function billBalance(schoolId, id) {
  * @returns {Promise<number>} rows changed: 0 when the bill changed meanwhile, is gone or is not the school's
  */
 export async function recordPayment(schoolId, id, { newPaid, status, readPaid }) {
-  const db = await getDatabase();
-  const result = await db.execute(
+  const result = await executeStatement(
     `UPDATE fee_invoices SET amount_paid=?, status=?, paid_at=CASE WHEN ?='paid' THEN datetime('now') ELSE paid_at END
      WHERE id=? AND school_id=? AND COALESCE(amount_paid,0)=?`,
     [newPaid, status, status, id, schoolId, readPaid],
@@ -175,17 +152,13 @@ export async function recordPayment(schoolId, id, { newPaid, status, readPaid })
 }
 
 export async function billLines(schoolId, id) {
-  const db = await getDatabase();
-  return db.select('SELECT description, amount FROM fee_invoice_lines WHERE invoice_id=? AND school_id=? ORDER BY id', [
+  return selectRows('SELECT description, amount FROM fee_invoice_lines WHERE invoice_id=? AND school_id=? ORDER BY id', [
     id,
     schoolId,
   ]);
 }
 
-export async function academicYears(schoolId) {
-  const db = await getDatabase();
-  return db.select('SELECT * FROM academic_years WHERE school_id=? ORDER BY id DESC', [schoolId]);
-}
+export const academicYears = schoolRows('SELECT * FROM academic_years WHERE school_id=? ORDER BY id DESC');
 
 // One source per (fee type, class, section): the previous year's row, else the newest. A key the
 // new year already has is not copied again, so repeated rollovers never multiply structures.
@@ -217,9 +190,8 @@ const PREVIOUS_STILL_SO = `UPDATE academic_years SET is_current = is_current WHE
  * (still none, for a first year) and otherwise rejects with YEARS_CHANGED, writing nothing.
  */
 export async function rollOver(schoolId, { label, previous }) {
-  const db = await getDatabase();
   const firstYear = previous === null;
-  return db.executeUnit([
+  return executeUnit([
     firstYear
       ? {
           query: `INSERT INTO academic_years (school_id, label, is_current, rolled_from) SELECT ?1, ?2, 1, NULL
@@ -248,10 +220,9 @@ export async function rollOver(schoolId, { label, previous }) {
  * `ledgerNamePattern` lets through are read; `filterLedger` gives the exact match.
  */
 export async function ledger(schoolId, search) {
-  const db = await getDatabase();
   const pattern = ledgerNamePattern(search);
   const byName = pattern === null ? '' : ` AND student_name LIKE ? ESCAPE '${LIKE_ESCAPE}'`;
-  return db.select(
+  return selectRows(
     `SELECT COALESCE(student_id, -id) as lid, COALESCE(student_id, 0) as student_id, student_name, class_label,
             SUM(amount) as due_total, SUM(COALESCE(amount_paid,0)) as paid_total,
             SUM(amount - COALESCE(amount_paid,0)) as remaining, COUNT(*) as bill_count
@@ -261,11 +232,7 @@ export async function ledger(schoolId, search) {
   );
 }
 
-export async function unpaidBills(schoolId) {
-  const db = await getDatabase();
-  return db.select(
-    `SELECT fi.*, s.guardian_name, s.guardian_phone FROM fee_invoices fi LEFT JOIN students s ON s.id = fi.student_id AND s.school_id = fi.school_id
+export const unpaidBills = schoolRows(
+  `SELECT fi.*, s.guardian_name, s.guardian_phone FROM fee_invoices fi LEFT JOIN students s ON s.id = fi.student_id AND s.school_id = fi.school_id
      WHERE fi.school_id=? AND fi.status != 'paid' ORDER BY fi.issued_at DESC, fi.id DESC`,
-    [schoolId],
-  );
-}
+);

@@ -25,7 +25,6 @@ const desk = operationsDesk({
       width: 400,
       form: 'canteenItemForm',
       cancel: 'cancelCanteenItem',
-      submitLabel: 'SAVE',
       rows: [
         [{ id: 'canteenItemName', label: 'NAME *', kind: 'text', required: true }],
         [
@@ -80,34 +79,19 @@ export function attachCanteen(ctx, data) {
   ops.onClick('openCanteenSale', async () => {
     const results = await loadCanteen();
     if (!results) return;
-    if (stocked(results[0]).length === 0) {
-      await showMessage('No stocked items.', 'error');
-      return;
-    }
+    if (stocked(results[0]).length === 0) return ops.refuse('No stocked items.');
     ops.open('canteenSaleModal');
   });
 
   ops.onSubmit('canteenItemForm', async () => {
     const name = requiredText(fieldValue('canteenItemName'));
-    if (name === '') {
-      await showMessage('Name required.', 'error');
-      return;
-    }
+    if (name === '') return ops.refuse('Name required.');
     const numbers = checkedNumbers({
       price: [fieldValue('canteenItemPrice'), { label: 'PRICE', fallback: 0, min: 0 }],
       stock: [fieldValue('canteenItemStock'), { label: 'STOCK', fallback: 0, min: 0, whole: true }],
     });
-    if ('error' in numbers) {
-      await showMessage(numbers.error, 'error');
-      return;
-    }
-    try {
-      await q.addItem(ctx.schoolId, { name, ...numbers.values });
-    } catch (error) {
-      await ops.failed(error);
-      return;
-    }
-    ops.close('canteenItemModal');
+    if ('error' in numbers) return ops.refuse(numbers.error);
+    if (!(await ops.saveAndClose('canteenItemModal', () => q.addItem(ctx.schoolId, { name, ...numbers.values })))) return;
     await loadCanteen();
   });
 
@@ -116,19 +100,10 @@ export function attachCanteen(ctx, data) {
     const item = itemList.find((row) => row.id === itemId);
     if (!item) return;
     const qty = checkedNumber(fieldValue('canteenSaleQty'), { label: 'QTY', fallback: 1, min: 1, whole: true });
-    if ('error' in qty) {
-      await showMessage(qty.error, 'error');
-      return;
-    }
-    if (item.stock < qty.value) {
-      await showMessage(q.notEnoughStockText, 'error');
-      return;
-    }
+    if ('error' in qty) return ops.refuse(qty.error);
+    if (item.stock < qty.value) return ops.refuse(q.notEnoughStockText);
     const total = checkedTotal(item.price, qty.value);
-    if ('error' in total) {
-      await showMessage(total.error, 'error');
-      return;
-    }
+    if ('error' in total) return ops.refuse(total.error);
     try {
       await q.sell(ctx.schoolId, { itemId, qty: qty.value, total: total.value });
     } catch (error) {

@@ -1,27 +1,19 @@
 // The canteen's SQL. A sale is one unit: the sale is stored only when the stock, checked in the
 // same unit that lowers it, covers the quantity. Every write is limited to the signed-in school.
-import { executeUnit, getDatabase } from '../../native/database.js';
+import { executeStatement, executeUnit, schoolRows } from '../../native/database.js';
 
 /** The refusal of a sale larger than the stock (also an item of another school). */
 export const notEnoughStockText = 'Not enough stock.';
 
-export async function items(schoolId) {
-  const db = await getDatabase();
-  return db.select('SELECT * FROM canteen_items WHERE school_id=? ORDER BY name', [schoolId]);
-}
+export const items = schoolRows('SELECT * FROM canteen_items WHERE school_id=? ORDER BY name');
 
-export async function recentSales(schoolId) {
-  const db = await getDatabase();
-  return db.select(
-    'SELECT s.*, i.name FROM canteen_sales s JOIN canteen_items i ON i.id=s.item_id WHERE s.school_id=? ORDER BY s.sold_at DESC LIMIT 50',
-    [schoolId],
-  );
-}
+export const recentSales = schoolRows(
+  'SELECT s.*, i.name FROM canteen_sales s JOIN canteen_items i ON i.id=s.item_id WHERE s.school_id=? ORDER BY s.sold_at DESC LIMIT 50',
+);
 
 /** @param {{name: string, price: number, stock: number}} item */
 export async function addItem(schoolId, item) {
-  const db = await getDatabase();
-  return db.execute('INSERT INTO canteen_items (school_id, name, price, stock) VALUES (?,?,?,?)', [schoolId, item.name, item.price, item.stock]);
+  return executeStatement('INSERT INTO canteen_items (school_id, name, price, stock) VALUES (?,?,?,?)', [schoolId, item.name, item.price, item.stock]);
 }
 
 /**

@@ -68,23 +68,15 @@ export function attachGate(ctx, data) {
 
   ops.onSubmit('gateForm', async () => {
     const personName = requiredText(fieldValue('gatePersonName'));
-    if (personName === '') {
-      await showMessage('Name is required.', 'error');
-      return;
-    }
-    try {
-      await q.addEntry(ctx.schoolId, {
-        personType: fieldValue('gatePersonType'),
-        personName,
-        purpose: optionalText(fieldValue('gatePurpose')),
-        direction: fieldValue('gateDirection'),
-        notes: optionalText(fieldValue('gateNotes')),
-      });
-    } catch (error) {
-      await ops.failed(error);
-      return;
-    }
-    ops.close('gateModalOverlay');
+    if (personName === '') return ops.refuse('Name is required.');
+    const entry = {
+      personType: fieldValue('gatePersonType'),
+      personName,
+      purpose: optionalText(fieldValue('gatePurpose')),
+      direction: fieldValue('gateDirection'),
+      notes: optionalText(fieldValue('gateNotes')),
+    };
+    if (!(await ops.saveAndClose('gateModalOverlay', () => q.addEntry(ctx.schoolId, entry)))) return;
     byId('gateForm')?.reset();
     await loadGateLogs();
     await showMessage('Gate log saved.', 'success');

@@ -1,23 +1,18 @@
 // The gate log's SQL. Every write is limited to the signed-in school, so an id forged in the page
 // for another school's entry changes nothing.
-import { getDatabase } from '../../native/database.js';
+import { executeStatement, schoolRows } from '../../native/database.js';
 
 /** The school's 100 newest entries, newest first. */
-export async function recentEntries(schoolId) {
-  const db = await getDatabase();
-  return db.select('SELECT * FROM gate_logs WHERE school_id = ? ORDER BY logged_at DESC LIMIT 100', [schoolId]);
-}
+export const recentEntries = schoolRows('SELECT * FROM gate_logs WHERE school_id = ? ORDER BY logged_at DESC LIMIT 100');
 
 /** @param {{personType: string, personName: string, purpose: string|null, direction: string, notes: string|null}} entry */
 export async function addEntry(schoolId, entry) {
-  const db = await getDatabase();
-  return db.execute(
+  return executeStatement(
     'INSERT INTO gate_logs (school_id, person_type, person_name, purpose, direction, notes) VALUES (?, ?, ?, ?, ?, ?)',
     [schoolId, entry.personType, entry.personName, entry.purpose, entry.direction, entry.notes],
   );
 }
 
 export async function removeEntry(schoolId, id) {
-  const db = await getDatabase();
-  return db.execute('DELETE FROM gate_logs WHERE id = ? AND school_id = ?', [id, schoolId]);
+  return executeStatement('DELETE FROM gate_logs WHERE id = ? AND school_id = ?', [id, schoolId]);
 }

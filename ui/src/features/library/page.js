@@ -23,10 +23,8 @@ const desk = operationsDesk({
     {
       overlay: 'bookModalOverlay',
       title: 'ADD BOOK',
-      width: 440,
       form: 'bookForm',
       cancel: 'cancelBookModal',
-      submitLabel: 'SAVE',
       rows: [
         [{ id: 'bookTitle', label: 'TITLE *', kind: 'text', required: true }],
         [{ id: 'bookAuthor', label: 'AUTHOR', kind: 'text' }],
@@ -39,7 +37,6 @@ const desk = operationsDesk({
     {
       overlay: 'issueModalOverlay',
       title: 'ISSUE BOOK',
-      width: 440,
       form: 'issueForm',
       cancel: 'cancelIssueModal',
       submitLabel: 'ISSUE',
@@ -92,37 +89,18 @@ export function attachLibrary(ctx, data) {
     const results = await loadLibrary();
     if (!results) return;
     issuableBooks = issuable(results[0]);
-    if (issuableBooks.length === 0) {
-      await showMessage('No available books to issue.', 'error');
-      return;
-    }
+    if (issuableBooks.length === 0) return ops.refuse('No available books to issue.');
     fillIssueSelect();
     ops.open('issueModalOverlay');
   });
 
   ops.onSubmit('bookForm', async () => {
     const title = requiredText(fieldValue('bookTitle'));
-    if (title === '') {
-      await showMessage('Title required.', 'error');
-      return;
-    }
+    if (title === '') return ops.refuse('Title required.');
     const copies = checkedNumber(fieldValue('bookCopies'), { label: 'COPIES', fallback: 1, min: 1, whole: true });
-    if ('error' in copies) {
-      await showMessage(copies.error, 'error');
-      return;
-    }
-    try {
-      await q.addBook(ctx.schoolId, {
-        title,
-        author: optionalText(fieldValue('bookAuthor')),
-        isbn: optionalText(fieldValue('bookIsbn')),
-        copies: copies.value,
-      });
-    } catch (error) {
-      await ops.failed(error);
-      return;
-    }
-    ops.close('bookModalOverlay');
+    if ('error' in copies) return ops.refuse(copies.error);
+    const book = { title, author: optionalText(fieldValue('bookAuthor')), isbn: optionalText(fieldValue('bookIsbn')), copies: copies.value };
+    if (!(await ops.saveAndClose('bookModalOverlay', () => q.addBook(ctx.schoolId, book)))) return;
     byId('bookForm')?.reset();
     await loadLibrary();
   });
@@ -130,10 +108,7 @@ export function attachLibrary(ctx, data) {
   ops.onSubmit('issueForm', async () => {
     const bookId = fieldValue('issueBookId');
     const borrower = requiredText(fieldValue('issueBorrower'));
-    if (bookId === '' || borrower === '') {
-      await showMessage('Book and borrower required.', 'error');
-      return;
-    }
+    if (bookId === '' || borrower === '') return ops.refuse('Book and borrower required.');
     try {
       await q.issueBook(ctx.schoolId, Number(bookId), borrower);
     } catch (error) {

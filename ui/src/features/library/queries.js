@@ -1,29 +1,21 @@
 // The library's SQL. An issue and a return are each one unit: the loan and the book's count of
 // available copies change together or not at all. Every write is limited to the signed-in school.
-import { executeUnit, getDatabase } from '../../native/database.js';
+import { executeStatement, executeUnit, schoolRows } from '../../native/database.js';
 
 /** The refusal of an issue whose book has no copy left (also a book of another school). */
 export const noCopyText = 'No copy of this book is available.';
 /** The refusal of a return of a loan that is no longer issued (a second click). */
 export const notIssuedText = 'This loan is already returned.';
 
-export async function books(schoolId) {
-  const db = await getDatabase();
-  return db.select('SELECT * FROM library_books WHERE school_id = ? ORDER BY title', [schoolId]);
-}
+export const books = schoolRows('SELECT * FROM library_books WHERE school_id = ? ORDER BY title');
 
-export async function activeLoans(schoolId) {
-  const db = await getDatabase();
-  return db.select(
-    "SELECT i.*, b.title FROM library_issues i JOIN library_books b ON b.id = i.book_id WHERE i.school_id = ? AND i.status = 'issued' ORDER BY i.issued_at DESC",
-    [schoolId],
-  );
-}
+export const activeLoans = schoolRows(
+  "SELECT i.*, b.title FROM library_issues i JOIN library_books b ON b.id = i.book_id WHERE i.school_id = ? AND i.status = 'issued' ORDER BY i.issued_at DESC",
+);
 
 /** @param {{title: string, author: string|null, isbn: string|null, copies: number}} book */
 export async function addBook(schoolId, book) {
-  const db = await getDatabase();
-  return db.execute(
+  return executeStatement(
     'INSERT INTO library_books (school_id, title, author, isbn, copies, available) VALUES (?,?,?,?,?,?)',
     [schoolId, book.title, book.author, book.isbn, book.copies, book.copies],
   );

@@ -2,12 +2,17 @@
 // dialogs are never reset, so one opened again shows what was typed last. Nothing is edited,
 // deleted or synced from here.
 
-import { showMessage } from '../../app/dialog.js';
 import { byId, html } from '../../app/dom.js';
 import { drawDeskList, fieldValue, operationsDesk } from '../../app/operations.js';
 import { orDash } from '../../app/register.js';
 import { optionalText, requiredText } from '../../app/registerRules.js';
 import * as q from './queries.js';
+
+/** The class and title fields both records start with; their ids are the prefix's. */
+const classAndTitleRows = (prefix, classPlaceholder) => [
+  [{ id: `${prefix}Class`, label: 'CLASS *', kind: 'text', placeholder: classPlaceholder }],
+  [{ id: `${prefix}Title`, label: 'TITLE *', kind: 'text' }],
+];
 
 const desk = operationsDesk({
   page: 'lms',
@@ -21,28 +26,16 @@ const desk = operationsDesk({
     {
       overlay: 'materialModalOverlay',
       title: 'ADD MATERIAL',
-      width: 440,
       form: 'materialForm',
       cancel: 'cancelMaterialModal',
-      submitLabel: 'SAVE',
-      rows: [
-        [{ id: 'matClass', label: 'CLASS *', kind: 'text', placeholder: 'e.g. 8-A' }],
-        [{ id: 'matTitle', label: 'TITLE *', kind: 'text' }],
-        [{ id: 'matDesc', label: 'DESCRIPTION', kind: 'text' }],
-      ],
+      rows: [...classAndTitleRows('mat', 'e.g. 8-A'), [{ id: 'matDesc', label: 'DESCRIPTION', kind: 'text' }]],
     },
     {
       overlay: 'assignmentModalOverlay',
       title: 'ADD ASSIGNMENT',
-      width: 440,
       form: 'assignmentForm',
       cancel: 'cancelAssignmentModal',
-      submitLabel: 'SAVE',
-      rows: [
-        [{ id: 'asgClass', label: 'CLASS *', kind: 'text', placeholder: 'e.g. 9-B' }],
-        [{ id: 'asgTitle', label: 'TITLE *', kind: 'text' }],
-        [{ id: 'asgDue', label: 'DUE DATE', kind: 'date' }],
-      ],
+      rows: [...classAndTitleRows('asg', 'e.g. 9-B'), [{ id: 'asgDue', label: 'DUE DATE', kind: 'date' }]],
     },
   ],
 });
@@ -76,26 +69,17 @@ export function attachLms(ctx, data) {
   byId('openAddAssignment')?.addEventListener('click', () => ops.open('assignmentModalOverlay'));
 
   /** Saves one dialog's record: class and title required, then the insert, then the lists. */
-  const saveFrom = (overlay, fields, insert) => async () => {
-    const classLabel = requiredText(fieldValue(fields.classId));
-    const title = requiredText(fieldValue(fields.titleId));
-    if (classLabel === '' || title === '') {
-      await showMessage('Class and title required.', 'error');
-      return;
-    }
-    try {
-      await insert(classLabel, title);
-    } catch (error) {
-      await ops.failed(error);
-      return;
-    }
-    ops.close(overlay);
+  const saveFrom = (overlay, prefix, insert) => async () => {
+    const classLabel = requiredText(fieldValue(`${prefix}Class`));
+    const title = requiredText(fieldValue(`${prefix}Title`));
+    if (classLabel === '' || title === '') return ops.refuse('Class and title required.');
+    if (!(await ops.saveAndClose(overlay, () => insert(classLabel, title)))) return;
     await loadLmsLists();
   };
 
-  ops.onSubmit('materialForm', saveFrom('materialModalOverlay', { classId: 'matClass', titleId: 'matTitle' }, (classLabel, title) =>
+  ops.onSubmit('materialForm', saveFrom('materialModalOverlay', 'mat', (classLabel, title) =>
     q.addMaterial(ctx.schoolId, { classLabel, title, description: optionalText(fieldValue('matDesc')) })));
-  ops.onSubmit('assignmentForm', saveFrom('assignmentModalOverlay', { classId: 'asgClass', titleId: 'asgTitle' }, (classLabel, title) =>
+  ops.onSubmit('assignmentForm', saveFrom('assignmentModalOverlay', 'asg', (classLabel, title) =>
     q.addAssignment(ctx.schoolId, { classLabel, title, dueDate: optionalText(fieldValue('asgDue')) })));
 }
 

@@ -1,28 +1,20 @@
 // LMS Lite's SQL: the school's materials and assignments, newest first, and their inserts.
-import { getDatabase } from '../../native/database.js';
+import { executeStatement, schoolRows } from '../../native/database.js';
 
-export async function materials(schoolId) {
-  const db = await getDatabase();
-  return db.select('SELECT * FROM lms_materials WHERE school_id=? ORDER BY created_at DESC', [schoolId]);
-}
+export const materials = schoolRows('SELECT * FROM lms_materials WHERE school_id=? ORDER BY created_at DESC');
 
-export async function assignments(schoolId) {
-  const db = await getDatabase();
-  return db.select('SELECT * FROM lms_assignments WHERE school_id=? ORDER BY created_at DESC', [schoolId]);
-}
+export const assignments = schoolRows('SELECT * FROM lms_assignments WHERE school_id=? ORDER BY created_at DESC');
 
 /** @param {{classLabel: string, title: string, description: string|null}} material */
 export async function addMaterial(schoolId, material) {
-  const db = await getDatabase();
-  return db.execute('INSERT INTO lms_materials (school_id, class_label, title, description) VALUES (?,?,?,?)', [
+  return executeStatement('INSERT INTO lms_materials (school_id, class_label, title, description) VALUES (?,?,?,?)', [
     schoolId, material.classLabel, material.title, material.description,
   ]);
 }
 
 /** @param {{classLabel: string, title: string, dueDate: string|null}} assignment */
 export async function addAssignment(schoolId, assignment) {
-  const db = await getDatabase();
-  return db.execute('INSERT INTO lms_assignments (school_id, class_label, title, due_date) VALUES (?,?,?,?)', [
+  return executeStatement('INSERT INTO lms_assignments (school_id, class_label, title, due_date) VALUES (?,?,?,?)', [
     schoolId, assignment.classLabel, assignment.title, assignment.dueDate,
   ]);
 }

@@ -4,7 +4,7 @@
 
 import { showMessage } from '../../app/dialog.js';
 import { byId } from '../../app/dom.js';
-import { showFailure } from '../../app/failure.js';
+import { attemptWrite, showFailure } from '../../app/failure.js';
 import { parsePermissions } from '../../app/modules.js';
 import { hashPassword } from '../../native/commands.js';
 import { assignmentValues, grantsToStore, staffFailureMessage, staffFormCheck, staffTexts } from './model.js';
@@ -107,23 +107,13 @@ export function principalActions(ctx, state, lists) {
   }
 
   async function deleteStaff(id) {
-    try {
-      await q.removeStaff(ctx.schoolId, id);
-    } catch (error) {
-      await showFailure(errorPrefix, error);
-      return;
-    }
+    if (!(await attemptWrite(errorPrefix, () => q.removeStaff(ctx.schoolId, id)))) return;
     await showMessage('Staff removed.', 'success');
     await lists.reloadStaff();
   }
 
   async function removeAssignment(id) {
-    try {
-      await q.removeAssignment(ctx.schoolId, id);
-    } catch (error) {
-      await showFailure(errorPrefix, error);
-      return;
-    }
+    if (!(await attemptWrite(errorPrefix, () => q.removeAssignment(ctx.schoolId, id)))) return;
     ctx.changed();
     await lists.reloadAssignments();
   }

@@ -1,15 +1,11 @@
 // The console's SQL: staff sign-in accounts and teacher-class assignments. Every statement is
 // limited to the signed-in school, so an id forged in the page for another school changes nothing.
-import { getDatabase, updateExisting } from '../../native/database.js';
+import { executeStatement, schoolRows, updateExisting } from '../../native/database.js';
 
-export async function loadStaff(schoolId) {
-  const db = await getDatabase();
-  return db.select('SELECT * FROM staff_users WHERE school_id = ? ORDER BY role, full_name', [schoolId]);
-}
+export const loadStaff = schoolRows('SELECT * FROM staff_users WHERE school_id = ? ORDER BY role, full_name');
 
 export async function removeStaff(schoolId, id) {
-  const db = await getDatabase();
-  return db.execute('DELETE FROM staff_users WHERE id = ? AND school_id = ?', [id, schoolId]);
+  return executeStatement('DELETE FROM staff_users WHERE id = ? AND school_id = ?', [id, schoolId]);
 }
 
 /**
@@ -33,30 +29,21 @@ export function editStaff(schoolId, id, account, hash) {
 }
 
 export async function addStaff(schoolId, account, hash) {
-  const db = await getDatabase();
   const { fullName, username, role, permissions, status } = account;
-  return db.execute(
+  return executeStatement(
     'INSERT INTO staff_users (school_id, username, password_hash, role, full_name, permissions_json, status) VALUES (?, ?, ?, ?, ?, ?, ?)',
     [schoolId, username, hash, role, fullName, permissions, status],
   );
 }
 
-export async function activeTeachers(schoolId) {
-  const db = await getDatabase();
-  return db.select("SELECT id, full_name, subject FROM teachers WHERE school_id=? AND status='active' ORDER BY full_name", [schoolId]);
-}
+export const activeTeachers = schoolRows("SELECT id, full_name, subject FROM teachers WHERE school_id=? AND status='active' ORDER BY full_name");
 
-export async function loadAssignments(schoolId) {
-  const db = await getDatabase();
-  return db.select(
-    'SELECT a.*, t.full_name as teacher_name FROM teacher_class_assignments a JOIN teachers t ON t.id = a.teacher_id WHERE a.school_id=? ORDER BY a.class_label, t.full_name',
-    [schoolId],
-  );
-}
+export const loadAssignments = schoolRows(
+  'SELECT a.*, t.full_name as teacher_name FROM teacher_class_assignments a JOIN teachers t ON t.id = a.teacher_id WHERE a.school_id=? ORDER BY a.class_label, t.full_name',
+);
 
 export async function removeAssignment(schoolId, id) {
-  const db = await getDatabase();
-  return db.execute('DELETE FROM teacher_class_assignments WHERE id=? AND school_id=?', [id, schoolId]);
+  return executeStatement('DELETE FROM teacher_class_assignments WHERE id=? AND school_id=?', [id, schoolId]);
 }
 
 /**
@@ -65,8 +52,7 @@ export async function removeAssignment(schoolId, id) {
  * @returns {Promise<number>} rows stored: 0 when the school has no teacher with that id
  */
 export async function addAssignment(schoolId, [teacherId, classLabel, section, subject]) {
-  const db = await getDatabase();
-  const result = await db.execute(
+  const result = await executeStatement(
     `INSERT INTO teacher_class_assignments (school_id, teacher_id, class_label, section, subject)
      SELECT t.school_id, t.id, ?, ?, ? FROM teachers t WHERE t.id = ? AND t.school_id = ?`,
     [classLabel, section, subject, teacherId, schoolId],

@@ -1,12 +1,10 @@
 // The timetable's actions: one press generates the week from the teacher-class assignments, one
 // clears it, and a cell's typed subject is saved. Every save reads the whole list again and draws it.
 import { showMessage } from '../../app/dialog.js';
-import { errorText } from '../../native/errorText.js';
-import { BREAK_PERIOD, cellSubject, failureText, generationMessage, periodSlots, slotGoneText, weekDays } from './model.js';
+import { attemptWrite, showFailure } from '../../app/failure.js';
+import { messageText } from '../../native/errorText.js';
+import { BREAK_PERIOD, cellSubject, generationMessage, periodSlots, slotGoneText, weekDays } from './model.js';
 import * as q from './queries.js';
-
-/** A failed write as the message dialog shows it. */
-const writeFailure = (err) => `ERROR: ${JSON.stringify(errorText(err))}`;
 
 /**
  * The page's actions.
@@ -42,7 +40,7 @@ export function scheduleActions(ctx, state, { loadTimetable }) {
       else await q.insertTypedSlot(ctx.schoolId, { class_label: classSlot.class_label, section: classSlot.section, day, period, subject });
     } catch (err) {
       delete input.dataset.saving;
-      await showMessage(writeFailure(err), 'error');
+      await showFailure('ERROR: ', err);
       return;
     }
     if (!stored) {
@@ -64,19 +62,14 @@ export function scheduleActions(ctx, state, { loadTimetable }) {
       const { text, kind } = generationMessage(slots.length, conflicts);
       await showMessage(text, kind);
     } catch (err) {
-      await showMessage(failureText(err), 'error');
+      await showMessage(messageText(err), 'error');
     }
   }
 
   async function clear() {
     const confirmed = await showMessage('Clear the entire weekly timetable?', 'info', { actionLabel: 'CLEAR' });
     if (!confirmed) return;
-    try {
-      await q.clearTimetable(ctx.schoolId);
-    } catch (err) {
-      await showMessage(writeFailure(err), 'error');
-      return;
-    }
+    if (!(await attemptWrite('ERROR: ', () => q.clearTimetable(ctx.schoolId)))) return;
     ctx.changed();
     await loadTimetable();
     await showMessage('Timetable cleared.', 'success');

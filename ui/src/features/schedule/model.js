@@ -277,8 +277,3 @@ export function generationMessage(slotCount, conflicts) {
 export function slotGoneText(key, day, period) {
   return `This slot no longer exists (the timetable was generated again or cleared elsewhere), so nothing was saved for ${key}, ${dayName(day)} ${periodSlots[period]?.label ?? period}.`;
 }
-
-/** A failure's text for the message dialog: an Error's "Error:" prefix and the blanks after it removed. */
-export function failureText(err) {
-  return String(err ?? '').replace(/^Error:\s*/, '');
-}

@@ -1,6 +1,6 @@
 // The timetable's SQL, and nowhere else. Every value travels as a positional parameter; every
 // change or delete names the school.
-import { executeUnit, getDatabase, updateExisting } from '../../native/database.js';
+import { executeStatement, executeUnit, getDatabase, selectRows, updateExisting } from '../../native/database.js';
 import { periodSlots } from './model.js';
 import { planWithConflicts } from './planner.js';
 
@@ -34,8 +34,7 @@ function insertValues(schoolId, slot) {
  * @returns {Promise<{slots: PlannedWeek, conflicts: string[]}>}
  */
 export async function generateTimetable(schoolId) {
-  const db = await getDatabase();
-  return planWithConflicts(await db.select(GENERATOR_INPUT, [schoolId]));
+  return planWithConflicts(await selectRows(GENERATOR_INPUT, [schoolId]));
 }
 
 /**
@@ -52,8 +51,7 @@ export function replaceTimetable(schoolId, week) {
 
 /** Deletes every slot of the school. Rejects with the database's text. */
 export async function clearTimetable(schoolId) {
-  const db = await getDatabase();
-  return db.execute(DELETE_ALL, [schoolId]);
+  return executeStatement(DELETE_ALL, [schoolId]);
 }
 
 /**
@@ -84,10 +82,9 @@ export function saveSubject(schoolId, slot, subject) {
 
 /** Stores a slot that was missing from a cell: the class's label and section, no teacher. */
 export async function insertTypedSlot(schoolId, { class_label, section, day, period, subject }) {
-  const db = await getDatabase();
   const slot = {
     class_label, section, day_of_week: day, period_index: period,
     period_label: periodSlots[period].label, subject, teacher_id: null,
   };
-  return db.execute(INSERT_SLOT, insertValues(schoolId, slot));
+  return executeStatement(INSERT_SLOT, insertValues(schoolId, slot));
 }

@@ -4,19 +4,33 @@
 
 import { applySchoolBranding } from '../../app/branding.js';
 import { beginSession, isSignedIn } from '../../app/session.js';
-import { showMessage } from '../../app/dialog.js';
+import { leavingSubmission } from '../../app/busy.js';
 import { byId, html, on } from '../../app/dom.js';
 import { openRoute } from '../../app/router.js';
 import { checkForUpdates } from '../../update/updateCheck.js';
 import { afterLogin } from './afterLogin.js';
 import { checkSignIn, readSignInForm, signInTexts } from './signInCheck.js';
-import { fieldGroup, signedOutFrame } from '../../app/signedOutFrame.js';
+import { fieldGroup } from '../../app/fields.js';
+import { signedOutFieldLook, signedOutFrame } from '../../app/signedOutFrame.js';
 import { rememberSchoolCode, rememberedSchoolCode } from '../../app/schoolCodeMemory.js';
 
 const usernameLabels = new Map([
   ['admin', 'ADMIN USERNAME'],
   ['staff', 'STAFF USERNAME'],
 ]);
+
+const signInFields = [
+  {
+    id: 'schoolCode',
+    label: 'SCHOOL CODE',
+    kind: 'text',
+    placeholder: 'e.g. TESSARY-5849',
+    autocomplete: 'off',
+    note: "Your school's permanent code, given when the school was registered. It never changes.",
+  },
+  { id: 'username', label: 'ADMIN USERNAME', labelId: 'usernameLabel', kind: 'text', placeholder: 'Enter username', autocomplete: 'off' },
+  { id: 'password', label: 'PASSWORD', kind: 'password', placeholder: '••••••••••••', labelRow: true },
+];
 
 /** Markup of the sign-in page. */
 export function loginPage() {
@@ -26,15 +40,7 @@ export function loginPage() {
       </div>
       <form id="loginForm" autocomplete="off" novalidate>
         <input type="hidden" id="loginMode" value="admin">
-        ${fieldGroup({
-          id: 'schoolCode',
-          label: 'SCHOOL CODE',
-          placeholder: 'e.g. TESSARY-5849',
-          autocomplete: 'off',
-          note: "Your school's permanent code, given when the school was registered. It never changes.",
-        })}
-        ${fieldGroup({ id: 'username', label: 'ADMIN USERNAME', labelId: 'usernameLabel', placeholder: 'Enter username', autocomplete: 'off' })}
-        ${fieldGroup({ id: 'password', label: 'PASSWORD', type: 'password', placeholder: '••••••••••••', row: true })}
+        ${signInFields.map((field) => fieldGroup(field, signedOutFieldLook))}
         <button type="submit" class="btn-primary">LOGIN</button>
       </form>
       <button type="button" id="checkUpdatesBtn" class="btn-outline" style="margin-top:12px">CHECK FOR UPDATES</button>
@@ -68,8 +74,21 @@ async function checkUpdatesFromButton(event) {
 }
 
 // One sign-in at a time: a second LOGIN while one is checking would start a second session and a
-// second post-sign-in sequence.
-let signInPending = false;
+// second post-sign-in sequence. After a sign-in the page is on its way out; LOGIN stays off.
+const signIn = leavingSubmission(async () => {
+  const outcome = await checkSignIn(
+    readSignInForm({
+      mode: byId('loginMode')?.value,
+      code: byId('schoolCode')?.value,
+      username: byId('username')?.value,
+      password: byId('password')?.value,
+    }),
+  );
+  if ('refusal' in outcome) return outcome;
+  beginSession(outcome.school, outcome.staffUser);
+  rememberSchoolCode(outcome.school.school_code);
+  return outcome;
+}, (error) => `${signInTexts.failed}\n\n${String(error)}`);
 
 /**
  * Signs in with what the form holds. A refused or failed check leaves the session as it was
@@ -80,35 +99,10 @@ let signInPending = false;
  * @returns {Promise<void>}
  */
 export async function submitSignIn(form) {
-  if (signInPending || isSignedIn()) return;
-  signInPending = true;
-  const submit = form.querySelector('button[type="submit"]');
-  if (submit) submit.disabled = true;
-  let school = null;
-  try {
-    const outcome = await checkSignIn(
-      readSignInForm({
-        mode: byId('loginMode')?.value,
-        code: byId('schoolCode')?.value,
-        username: byId('username')?.value,
-        password: byId('password')?.value,
-      }),
-    );
-    if ('refusal' in outcome) {
-      void showMessage(outcome.refusal, 'error');
-      return;
-    }
-    beginSession(outcome.school, outcome.staffUser);
-    school = outcome.school;
-    rememberSchoolCode(school.school_code);
-  } catch (error) {
-    void showMessage(`${signInTexts.failed}\n\n${String(error)}`, 'error');
-    return;
-  } finally {
-    signInPending = false;
-    // After a sign-in the page is on its way out; the button stays off until it is replaced.
-    if (submit && !school) submit.disabled = false;
-  }
+  if (isSignedIn()) return;
+  const signedIn = await signIn(form);
+  if (!signedIn) return;
+  const { school } = signedIn;
 
   openRoute('dashboard');
   await applySchoolBranding();

@@ -1,24 +1,18 @@
 // The students register's SQL. Every write names the signed-in school, so an id forged in the
 // page for another school's row changes nothing.
-import { getDatabase, updateExisting } from '../../native/database.js';
+import { executeStatement, schoolRows, selectFirst, updateExisting } from '../../native/database.js';
 
 /** The school's students by class, section (missing first) and name. */
-export async function loadStudents(schoolId) {
-  const db = await getDatabase();
-  return db.select('SELECT * FROM students WHERE school_id = ? ORDER BY class, section, full_name', [schoolId]);
-}
+export const loadStudents = schoolRows('SELECT * FROM students WHERE school_id = ? ORDER BY class, section, full_name');
 
 /** One of the school's students, or null when the school has none with that id. */
 export async function oneStudent(schoolId, id) {
-  const db = await getDatabase();
-  const rows = await db.select('SELECT * FROM students WHERE id = ? AND school_id = ?', [id, schoolId]);
-  return rows[0] ?? null;
+  return selectFirst('SELECT * FROM students WHERE id = ? AND school_id = ?', [id, schoolId]);
 }
 
 /** values: full name, class, section, roll number, gender, date of birth, guardian name, guardian phone, address. */
 export async function addStudent(schoolId, values) {
-  const db = await getDatabase();
-  return db.execute(
+  return executeStatement(
     'INSERT INTO students (school_id, full_name, class, section, roll_number, gender, date_of_birth, guardian_name, guardian_phone, address) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)',
     [schoolId, ...values],
   );
@@ -33,6 +27,5 @@ export function editStudent(schoolId, id, values) {
 }
 
 export async function removeStudent(schoolId, id) {
-  const db = await getDatabase();
-  return db.execute('DELETE FROM students WHERE id = ? AND school_id = ?', [id, schoolId]);
+  return executeStatement('DELETE FROM students WHERE id = ? AND school_id = ?', [id, schoolId]);
 }

@@ -1,28 +1,22 @@
 // Teacher HQ's SQL: it only reads. The one piece of statement text built at run time is the
 // IN list, made from the number of ids (one placeholder each), never from their values.
-import { getDatabase } from '../../native/database.js';
+import { schoolRows, selectRows } from '../../native/database.js';
 
 /** The school's teachers whose lower-cased name (ASCII letters only) equals the folded name. */
 export async function teachersNamed(schoolId, foldedName) {
-  const db = await getDatabase();
-  return db.select('SELECT id, full_name FROM teachers WHERE school_id=? AND lower(full_name)=?', [schoolId, foldedName]);
+  return selectRows('SELECT id, full_name FROM teachers WHERE school_id=? AND lower(full_name)=?', [schoolId, foldedName]);
 }
 
 /** The class assignments of the teachers, by class label, then subject. */
 export async function assignmentsOf(schoolId, teacherIds) {
-  const db = await getDatabase();
   const marks = teacherIds.map(() => '?').join(',');
-  return db.select(
+  return selectRows(
     `SELECT * FROM teacher_class_assignments WHERE school_id=? AND teacher_id IN (${marks}) ORDER BY class_label, subject`,
     [schoolId, ...teacherIds],
   );
 }
 
 /** The administrator's overview: the school's first 20 assignments by class, with the teacher's name. */
-export async function overview(schoolId) {
-  const db = await getDatabase();
-  return db.select(
-    'SELECT a.*, t.full_name as teacher_name FROM teacher_class_assignments a JOIN teachers t ON t.id = a.teacher_id WHERE a.school_id=? ORDER BY a.class_label LIMIT 20',
-    [schoolId],
-  );
-}
+export const overview = schoolRows(
+  'SELECT a.*, t.full_name as teacher_name FROM teacher_class_assignments a JOIN teachers t ON t.id = a.teacher_id WHERE a.school_id=? ORDER BY a.class_label LIMIT 20',
+);

@@ -23,10 +23,8 @@ const desk = operationsDesk({
     {
       overlay: 'routeModalOverlay',
       title: 'ADD ROUTE',
-      width: 440,
       form: 'routeForm',
       cancel: 'cancelRouteModal',
-      submitLabel: 'SAVE',
       rows: [
         [{ id: 'routeName', label: 'ROUTE NAME *', kind: 'text', placeholder: 'e.g. East Ring', required: true }],
         [{ id: 'routeVehicle', label: 'VEHICLE', kind: 'text', placeholder: 'Bus / van plate' }],
@@ -39,10 +37,8 @@ const desk = operationsDesk({
     {
       overlay: 'riderModalOverlay',
       title: 'ADD RIDER',
-      width: 440,
       form: 'riderForm',
       cancel: 'cancelRiderModal',
-      submitLabel: 'SAVE',
       rows: [
         [{ id: 'riderRouteId', label: 'ROUTE', kind: 'select' }],
         [{ id: 'riderStudentName', label: 'STUDENT NAME *', kind: 'text', required: true }],
@@ -80,46 +76,24 @@ export function attachTransport(ctx, data) {
   ops.onClick('openAddRider', async () => {
     const results = await loadTransport();
     if (!results) return;
-    if (results[0].length === 0) {
-      await showMessage('Add a route first.', 'error');
-      return;
-    }
+    if (results[0].length === 0) return ops.refuse('Add a route first.');
     ops.open('riderModalOverlay');
   });
 
   ops.onSubmit('routeForm', async () => {
     const name = requiredText(fieldValue('routeName'));
-    if (name === '') {
-      await showMessage('Route name required.', 'error');
-      return;
-    }
+    if (name === '') return ops.refuse('Route name required.');
     const capacity = checkedNumber(fieldValue('routeCapacity'), { label: 'CAPACITY', fallback: 0, min: 0, whole: true });
-    if ('error' in capacity) {
-      await showMessage(capacity.error, 'error');
-      return;
-    }
-    try {
-      await q.addRoute(ctx.schoolId, {
-        name,
-        vehicle: optionalText(fieldValue('routeVehicle')),
-        driver: optionalText(fieldValue('routeDriver')),
-        capacity: capacity.value,
-      });
-    } catch (error) {
-      await ops.failed(error);
-      return;
-    }
-    ops.close('routeModalOverlay');
+    if ('error' in capacity) return ops.refuse(capacity.error);
+    const route = { name, vehicle: optionalText(fieldValue('routeVehicle')), driver: optionalText(fieldValue('routeDriver')), capacity: capacity.value };
+    if (!(await ops.saveAndClose('routeModalOverlay', () => q.addRoute(ctx.schoolId, route)))) return;
     await loadTransport();
   });
 
   ops.onSubmit('riderForm', async () => {
     const routeId = fieldValue('riderRouteId');
     const studentName = requiredText(fieldValue('riderStudentName'));
-    if (routeId === '' || studentName === '') {
-      await showMessage(riderRequired, 'error');
-      return;
-    }
+    if (routeId === '' || studentName === '') return ops.refuse(riderRequired);
     let added;
     try {
       added = await q.addRider(ctx.schoolId, { routeId: Number(routeId), studentName, stop: optionalText(fieldValue('riderStop')) });

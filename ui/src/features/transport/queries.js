@@ -1,23 +1,15 @@
 // Transport's SQL: routes and their riders, added only. Every write carries the signed-in school.
-import { getDatabase } from '../../native/database.js';
+import { executeStatement, schoolRows } from '../../native/database.js';
 
-export async function routes(schoolId) {
-  const db = await getDatabase();
-  return db.select('SELECT * FROM transport_routes WHERE school_id=? ORDER BY route_name', [schoolId]);
-}
+export const routes = schoolRows('SELECT * FROM transport_routes WHERE school_id=? ORDER BY route_name');
 
-export async function riders(schoolId) {
-  const db = await getDatabase();
-  return db.select(
-    'SELECT t.*, r.route_name FROM transport_students t JOIN transport_routes r ON r.id=t.route_id WHERE t.school_id=? ORDER BY r.route_name',
-    [schoolId],
-  );
-}
+export const riders = schoolRows(
+  'SELECT t.*, r.route_name FROM transport_students t JOIN transport_routes r ON r.id=t.route_id WHERE t.school_id=? ORDER BY r.route_name',
+);
 
 /** @param {{name: string, vehicle: string|null, driver: string|null, capacity: number}} route */
 export async function addRoute(schoolId, route) {
-  const db = await getDatabase();
-  return db.execute(
+  return executeStatement(
     'INSERT INTO transport_routes (school_id, route_name, vehicle, driver_name, capacity) VALUES (?,?,?,?,?)',
     [schoolId, route.name, route.vehicle, route.driver, route.capacity],
   );
@@ -29,8 +21,7 @@ export async function addRoute(schoolId, route) {
  * @param {{routeId: number, studentName: string, stop: string|null}} rider
  */
 export async function addRider(schoolId, rider) {
-  const db = await getDatabase();
-  return db.execute(
+  return executeStatement(
     'INSERT INTO transport_students (school_id, route_id, student_name, stop_name) SELECT ?, id, ?, ? FROM transport_routes WHERE id = ? AND school_id = ?',
     [schoolId, rider.studentName, rider.stop, rider.routeId, schoolId],
   );

@@ -1,7 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { fieldGroup, formFields } from '../../../src/app/fields.js';
+import { html } from '../../../src/app/dom.js';
+import { fieldGroup, formFields, labelledControl } from '../../../src/app/fields.js';
 
 const deskLook = { bareSelect: true, selectClass: 'student-filter-select ops-select' };
 const select = { id: 'kind', label: 'KIND', kind: 'select', options: [{ value: 'a&b', label: '<A>' }] };
@@ -34,4 +35,41 @@ test('a field is its label and its control, texts escaped; a desk select stands 
     formFields([[select], []]).map(String).join(''),
     `<div class="form-row">${fieldGroup(select)}</div><div class="form-row"></div>`,
   );
+});
+
+test('the signed-out look leaves autocomplete to the form unless a field names it; label id, row and note', () => {
+  const look = { defaultAutocomplete: null };
+  const cases = [
+    [
+      fieldGroup({ id: 'regPhone', label: 'PHONE', kind: 'text' }, look),
+      '<div class="field-group"><label class="field-label" for="regPhone">PHONE</label><div class="field-input-wrap">'
+        + '<input type="text" id="regPhone"></div></div>',
+    ],
+    [
+      fieldGroup({ id: 'u', label: 'ADMIN USERNAME', labelId: 'uLabel', kind: 'text', autocomplete: 'off', note: 'A <note>' }, look),
+      '<div class="field-group"><label class="field-label" for="u" id="uLabel">ADMIN USERNAME</label><div class="field-input-wrap">'
+        + '<input type="text" id="u" autocomplete="off"></div><p class="field-note">A &lt;note&gt;</p></div>',
+    ],
+    [
+      fieldGroup({ id: 'pw', label: 'PASSWORD', kind: 'password', labelRow: true }, look),
+      '<div class="field-group"><div class="field-row"><label class="field-label" for="pw">PASSWORD</label></div>'
+        + '<div class="field-input-wrap"><input type="password" id="pw"></div></div>',
+    ],
+    [
+      fieldGroup({ id: 'pw', label: 'PASSWORD', kind: 'password', autocomplete: 'new-password' }),
+      '<div class="field-group"><label class="field-label" for="pw">PASSWORD</label><div class="field-input-wrap">'
+        + '<input type="password" id="pw" autocomplete="new-password"></div></div>',
+    ],
+  ];
+  for (const [markup, expected] of cases) assert.equal(String(markup), expected);
+});
+
+test('a built control gets the same label and frame; a bare one brings its own look', () => {
+  const control = html`<select id="s"></select>`;
+  const cases = [
+    [labelledControl('KIND', control), '<div class="field-group"><label class="field-label">KIND</label><div class="field-input-wrap"><select id="s"></select></div></div>'],
+    [labelledControl('LINES', control, { bare: true }), '<div class="field-group"><label class="field-label">LINES</label><select id="s"></select></div>'],
+    [labelledControl('KIND', control, { forId: 's' }), '<div class="field-group"><label class="field-label" for="s">KIND</label><div class="field-input-wrap"><select id="s"></select></div></div>'],
+  ];
+  for (const [markup, expected] of cases) assert.equal(String(markup), expected);
 });

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 
 import { operationsDesk } from '../../../src/app/operations.js';
 import { deferred, settle } from '../support/deferred.js';
+import { installFakes, topDialog, waitForDialog } from '../support/updateFakes.js';
 
 /** A list container as the desk uses it: what was last put into it, as text. */
 function container(id) {
@@ -101,4 +102,46 @@ test('a first read whose render was overtaken before drawing fails without an un
     process.off('unhandledRejection', onUnhandled);
   }
   assert.deepEqual(unhandled, []);
+});
+
+test('a dialog write closes the dialog once it lands; a failed one shows "ERROR: " and its text and keeps the dialog open', async (t) => {
+  const cases = [
+    { what: 'landed', write: async () => ({ rowsAffected: 1 }), saved: true, message: null },
+    { what: 'refused', write: () => Promise.reject('UNIQUE constraint failed: library_books.isbn'), saved: false, message: 'ERROR: "UNIQUE constraint failed: library_books.isbn"' },
+    { what: 'thrown', write: async () => { throw new Error('bridge gone'); }, saved: false, message: 'ERROR: "bridge gone"' },
+  ];
+  installFakes(t, { bridge: false });
+  for (const { what, write, saved, message } of cases) {
+    document.body.children = [];
+    const overlay = document.createElement('div');
+    overlay.id = 'addOverlay';
+    overlay.hidden = false;
+    const list = document.createElement('div');
+    list.id = 'one';
+    document.body.append(overlay, list);
+    const ctx = { schoolId: 7, isCurrent: () => true };
+    const desk = operationsDesk({
+      page: 'desk', caption: 'DESK', heading: 'Desk', line: '', buttons: [], dialogs: [], lists: [{ id: 'one' }], read: async () => [[]],
+    });
+    const ops = desk.attach(ctx, desk.load(ctx), { show: () => {} });
+    const saving = ops.saveAndClose('addOverlay', write);
+    if (message !== null) {
+      const dialog = await waitForDialog(message);
+      assert.equal(dialog.message, message, what);
+      assert.equal(dialog.kind, 'error', what);
+      dialog.press('ACKNOWLEDGE');
+    }
+    assert.equal(await saving, saved, what);
+    assert.equal(overlay.hidden, saved, `${what}: the dialog is closed only after a write that landed`);
+    if (message === null) assert.equal(topDialog(), null, what);
+
+    // A refusal before any write: the text as an error, answered once it is closed.
+    let refused = false;
+    const refusing = ops.refuse('Title <required>.').then(() => (refused = true));
+    const refusal = await waitForDialog('Title <required>.');
+    assert.equal(refusal.kind, 'error', what);
+    assert.equal(refused, false, what);
+    refusal.press('ACKNOWLEDGE');
+    await refusing;
+  }
 });

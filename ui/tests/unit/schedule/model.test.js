@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  cellSubject, cellText, classKey, dayListSlots, failureText, findConflicts, gridIndex, gridLoad,
+  cellSubject, cellText, classKey, dayListSlots, findConflicts, gridIndex, gridLoad,
   pillText, toTimetableSlot, visibleSlots,
 } from '../../../src/features/schedule/model.js';
 
@@ -164,17 +164,11 @@ test('gridIndex: sorted class keys, the first slot per cell, conflict marks acro
   for (const [name, s, conflict] of cases) assert.equal(index.isConflict(s), conflict, name);
 });
 
-test('a loaded row keeps the nine slot fields; failure texts lose the "Error:" prefix', () => {
+test('a loaded row keeps the nine slot fields', () => {
   const row = { ...slot(), school_id: 3, created_at: '2026-12-17 10:00:00' };
   delete row.teacher_name;
   assert.deepEqual(Object.keys(toTimetableSlot(row)).sort(), [
     'class_label', 'day_of_week', 'id', 'period_index', 'period_label', 'section', 'subject', 'teacher_id', 'teacher_name',
   ]);
   assert.equal(toTimetableSlot(row).teacher_name, null);
-  const cases = [
-    [new Error('Assign teachers to classes first (Principal Console).'), 'Assign teachers to classes first (Principal Console).'],
-    ['no such table: timetable_slots', 'no such table: timetable_slots'],
-    ['Error:   disk I/O error', 'disk I/O error'],
-  ];
-  for (const [err, text] of cases) assert.equal(failureText(err), text);
 });
