@@ -156,7 +156,9 @@ app.test('a hint, folder, path and last error holding markup are shown as text',
 });
 
 app.test('a typed passphrase that does not open the newest backup is used only once confirmed', async ({ page }) => {
-  const [newest] = await listedBackups(page);
+  // Earlier tests may have left backups of two minutes: the newest is the one questioned.
+  const backupsBefore = await listedBackups(page);
+  const [newest] = backupsBefore;
   assert.ok(newest, 'the school has a backup from the run before');
   const mistyped = 'panel passphrase 2';
   const warning = `This passphrase does not open the newest backup of this school on this computer (${newest}).`;
@@ -176,7 +178,7 @@ app.test('a typed passphrase that does not open the newest backup is used only o
     assert.equal(await page.evaluate(() => document.activeElement?.id), 'cloudBackupPassphrase');
   }
   assert.deepEqual(storedSync(app, app.school.schoolId), stateBefore);
-  assert.deepEqual(await listedBackups(page), [newest]);
+  assert.deepEqual(await listedBackups(page), backupsBefore);
 
   // USE IT on SAVE keeps it; from then on it is the one in use and is not questioned again.
   await fillPanel(page, { cloudBackupPassphrase: mistyped });
