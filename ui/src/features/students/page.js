@@ -3,7 +3,7 @@ import {
   attachRegister, genderOptions, loadRegister, orDash, registerIds, registerPage, registerTexts, statusPill,
 } from '../../app/register.js';
 import { classSectionText, studentFilter, studentFilterOptions, studentValues } from './model.js';
-import * as q from './queries.js';
+import { studentQueries, studentTable } from './queries.js';
 import { studentList } from './state.js';
 
 export const studentsRegister = {
@@ -42,8 +42,8 @@ export const studentsRegister = {
   headers: ['Name', 'Class / Section', 'Roll No.', 'Guardian Phone', 'Status', 'Actions'],
   rowKind: 'student',
   cells: (row) => [row.full_name, classSectionText(row), orDash(row.roll_number), orDash(row.guardian_phone), statusPill(row.status)],
-  queries: { load: q.loadStudents, one: q.oneStudent, add: q.addStudent, edit: q.editStudent, remove: q.removeStudent },
-  orderColumns: ['class', 'section', 'full_name'],
+  queries: studentQueries,
+  orderColumns: studentTable.orderColumns,
 };
 
 export const studentsPage = (modules) => registerPage(studentsRegister, modules);

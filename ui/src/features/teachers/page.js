@@ -3,7 +3,7 @@ import {
   attachRegister, genderOptions, loadRegister, orDash, registerIds, registerPage, registerTexts, statusPill,
 } from '../../app/register.js';
 import { subjectOptions, teacherFilter, teacherValues } from './model.js';
-import * as q from './queries.js';
+import { teacherQueries, teacherTable } from './queries.js';
 import { facultyList } from './state.js';
 
 export const facultyRegister = {
@@ -35,8 +35,8 @@ export const facultyRegister = {
   headers: ['Name', 'Subject', 'Phone', 'Email', 'Status', 'Actions'],
   rowKind: 'teacher',
   cells: (row) => [row.full_name, orDash(row.subject), orDash(row.phone), orDash(row.email), statusPill(row.status)],
-  queries: { load: q.loadTeachers, one: q.oneTeacher, add: q.addTeacher, edit: q.editTeacher, remove: q.removeTeacher },
-  orderColumns: ['full_name'],
+  queries: teacherQueries,
+  orderColumns: teacherTable.orderColumns,
 };
 
 export const facultyPage = (modules) => registerPage(facultyRegister, modules);
