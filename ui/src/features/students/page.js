@@ -1,6 +1,6 @@
 // The students register: a configuration of the shared register (app/register.js).
 import {
-  attachRegister, genderOptions, loadRegister, orDash, registerIds, registerPage, registerTexts, statusPill,
+  genderOptions, orDash, registerIds, registerRoute, registerTexts, statusPill,
 } from '../../app/register.js';
 import { classSectionText, studentFilter, studentFilterOptions, studentValues } from './model.js';
 import { studentQueries, studentTable } from './queries.js';
@@ -46,9 +46,4 @@ export const studentsRegister = {
   orderColumns: studentTable.orderColumns,
 };
 
-export const studentsPage = (modules) => registerPage(studentsRegister, modules);
-export const attachStudents = (ctx, data) => attachRegister(studentsRegister, ctx, data);
-
-export const template = (data, ctx) => studentsPage(ctx.modules);
-export const load = (ctx) => loadRegister(studentsRegister, ctx);
-export const attach = (root, data, ctx) => attachStudents(ctx, data);
+export const { load, template, attach } = registerRoute(studentsRegister);

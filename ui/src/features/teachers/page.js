@@ -1,6 +1,6 @@
 // The faculty register: a configuration of the shared register (app/register.js).
 import {
-  attachRegister, genderOptions, loadRegister, orDash, registerIds, registerPage, registerTexts, statusPill,
+  genderOptions, orDash, registerIds, registerRoute, registerTexts, statusPill,
 } from '../../app/register.js';
 import { subjectOptions, teacherFilter, teacherValues } from './model.js';
 import { teacherQueries, teacherTable } from './queries.js';
@@ -39,9 +39,4 @@ export const facultyRegister = {
   orderColumns: teacherTable.orderColumns,
 };
 
-export const facultyPage = (modules) => registerPage(facultyRegister, modules);
-export const attachFaculty = (ctx, data) => attachRegister(facultyRegister, ctx, data);
-
-export const template = (data, ctx) => facultyPage(ctx.modules);
-export const load = (ctx) => loadRegister(facultyRegister, ctx);
-export const attach = (root, data, ctx) => attachFaculty(ctx, data);
+export const { load, template, attach } = registerRoute(facultyRegister);
