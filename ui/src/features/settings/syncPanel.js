@@ -169,6 +169,20 @@ async function typedPassphraseAllowed(schoolId, code) {
 }
 
 /**
+ * The passphrase SYNC NOW or PULL runs with, or null when the run must not go on: none is at hand
+ * (`missingText` is shown as an error), or a newly typed one was not allowed (see
+ * `typedPassphraseAllowed`).
+ */
+async function runPassphrase(schoolId, code, missingText) {
+  const passphrase = await actionPassphrase(schoolId);
+  if (!passphrase) {
+    void showMessage(missingText, 'error');
+    return null;
+  }
+  return (await typedPassphraseAllowed(schoolId, code)) ? passphrase : null;
+}
+
+/**
  * Wires the panel: fills the file list, starts the connection check (not awaited) and wires the
  * four buttons. SYNC NOW, PULL FROM CLOUD and RESTORE FROM FILE run one at a time, with their
  * buttons disabled and a progress line shown meanwhile; the rest of the page stays usable.
@@ -219,12 +233,8 @@ export function attachCloudSyncPanel(ctx) {
   byId('backupNowBtn')?.addEventListener(
     'click',
     oneRun(async () => {
-      const passphrase = await actionPassphrase(schoolId);
-      if (!passphrase) {
-        void showMessage(passphraseNeededText, 'error');
-        return;
-      }
-      if (!(await typedPassphraseAllowed(schoolId, code))) return;
+      const passphrase = await runPassphrase(schoolId, code, passphraseNeededText);
+      if (!passphrase) return;
       const folder = trimmedOrNull(field('cloudBackupSyncFolder'));
       showProgress({ step: 'pull' });
       try {
@@ -247,12 +257,8 @@ export function attachCloudSyncPanel(ctx) {
   byId('pullCloudBackupBtn')?.addEventListener(
     'click',
     oneRun(async () => {
-      const passphrase = await actionPassphrase(schoolId);
-      if (!passphrase) {
-        void showMessage(pullPassphraseText, 'error');
-        return;
-      }
-      if (!(await typedPassphraseAllowed(schoolId, code))) return;
+      const passphrase = await runPassphrase(schoolId, code, pullPassphraseText);
+      if (!passphrase) return;
       const confirmed = await confirmAction(pullConfirmText, { actionLabel: 'PULL & MERGE', cancelLabel: 'CANCEL' });
       if (!confirmed) return;
       rememberPassphrase(schoolId, passphrase);
