@@ -23,6 +23,7 @@ const optionalAttribute = (name, value) => (value === undefined ? '' : html` ${n
  * @property {string} [labelId] an id for the label, for a page that changes its text
  * @property {boolean} [labelRow] the label stands in a `field-row`
  * @property {string} [note] a short note under the field
+ * @property {ReturnType<typeof html>} [after] markup that follows the control in the group (a hint of the page's own look)
  */
 
 function fieldControl(field, selectClass, defaultAutocomplete) {
@@ -42,16 +43,24 @@ function fieldControl(field, selectClass, defaultAutocomplete) {
 
 /**
  * The labelled group around a control already built: the control stands inside
- * `field-input-wrap` unless `bare`; `forId` ties the label to it.
+ * `field-input-wrap` unless `bare`; `forId` ties the label to it. `after` follows the control
+ * (a page's own hint, or a second control), `groupClass` adds to the group's class.
  * @param {string} label
  * @param {ReturnType<typeof html>} control
- * @param {{forId?: string, labelId?: string, labelRow?: boolean, bare?: boolean, note?: string}} [options]
+ * @param {{forId?: string, labelId?: string, labelRow?: boolean, bare?: boolean, note?: string,
+ *   after?: ReturnType<typeof html>, groupClass?: string}} [options]
  */
-export function labelledControl(label, control, { forId, labelId, labelRow = false, bare = false, note } = {}) {
+export function labelledControl(
+  label,
+  control,
+  { forId, labelId, labelRow = false, bare = false, note, after = '', groupClass } = {},
+) {
   const labelMarkup = html`<label class="field-label"${optionalAttribute('for', forId)}${optionalAttribute('id', labelId)}>${label}</label>`;
-  return html`<div class="field-group">${labelRow ? html`<div class="field-row">${labelMarkup}</div>` : labelMarkup}${
-    bare ? control : html`<div class="field-input-wrap">${control}</div>`
-  }${note ? html`<p class="field-note">${note}</p>` : ''}</div>`;
+  return html`<div class="${groupClass ? `field-group ${groupClass}` : 'field-group'}">${
+    labelRow ? html`<div class="field-row">${labelMarkup}</div>` : labelMarkup
+  }${bare ? control : html`<div class="field-input-wrap">${control}</div>`}${after}${
+    note ? html`<p class="field-note">${note}</p>` : ''
+  }</div>`;
 }
 
 /**
@@ -68,6 +77,7 @@ export function fieldGroup(field, { bareSelect = false, selectClass, defaultAuto
     labelRow: field.labelRow,
     bare: bareSelect && field.kind === 'select',
     note: field.note,
+    after: field.after,
   });
 }
 

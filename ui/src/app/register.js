@@ -33,6 +33,7 @@
 //                                                options back to ALL); nothing else is read.
 //   register.openModal(id?) / closeModal()       add mode (no id) or edit mode filled from the list.
 //   register.openDelete(id) / closeDelete()      the confirmation with its pending id.
+//   registerRoute(config) → {load, template, attach}   a register page's route, the three above.
 //   statusPill(status), orDash(value), genderOptions   shared cells and options.
 //   registerIds(noun, deleteSuffix), registerTexts(noun, page)   the ids and texts a register
 //                                                of that kind of record uses (see below).
@@ -164,4 +165,17 @@ export function attachRegister(config, ctx, data) {
   const register = { ...list, ...registerDialogsWiring(config, ctx, list) };
   void list.load(data.rows);
   return register;
+}
+
+/**
+ * A register page's route (see router.js): `load` starts the first read, `template` draws the
+ * page, `attach` wires it and shows that read.
+ * @param {object} config see the file comment
+ */
+export function registerRoute(config) {
+  return {
+    load: (ctx) => loadRegister(config, ctx),
+    template: (data, ctx) => registerPage(config, ctx.modules),
+    attach: (root, data, ctx) => attachRegister(config, ctx, data),
+  };
 }

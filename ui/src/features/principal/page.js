@@ -14,11 +14,25 @@ import { passwordLabels, principalActions, setPermissionChecks, showStaffModal }
 import { principalLists, readAssignments, readStaff } from './lists.js';
 import { createState } from './state.js';
 
+// Its options are the teachers, filled in when the list arrives.
+const teacherField = { label: 'TEACHER *', id: 'taTeacherId', kind: 'select' };
+
 const assignFields = [
   { label: 'CLASS *', id: 'taClass', kind: 'text', placeholder: '8' },
   { label: 'SECTION', id: 'taSection', kind: 'text', placeholder: 'A' },
   { label: 'SUBJECT', id: 'taSubject', kind: 'text', placeholder: 'Mathematics' },
 ];
+
+// Its label changes between adding and editing (actions.js).
+const passwordField = {
+  label: passwordLabels.add,
+  labelId: 'staffPasswordLabel',
+  id: 'staffPassword',
+  kind: 'password',
+  placeholder: '••••••••',
+  autocomplete: 'new-password',
+  after: html`<div class="field-hint" id="staffPasswordHint">Required for new staff. Leave blank when editing to keep current password.</div>`,
+};
 
 /** The console's markup for the user's module list. */
 export function principalPage(modules) {
@@ -31,8 +45,8 @@ export function principalPage(modules) {
     <div class="module-panel-header"><span class="label-caps">TEACHER_CLASS_ASSIGN</span><span class="status-pill live">LIVE</span></div>
     <p class="assign-note">Assign faculty to class / section / subject. Teachers see these in Teacher HQ.</p>
     <form id="teacherAssignForm" class="assign-form">
-      <div class="field-group"><label class="field-label" for="taTeacherId">TEACHER *</label><select id="taTeacherId" class="student-filter-select"></select></div>
-      ${assignFields.map(fieldGroup)}
+      ${fieldGroup(teacherField, { bareSelect: true, selectClass: 'student-filter-select' })}
+      ${assignFields.map((field) => fieldGroup(field))}
       <button type="submit" class="btn-primary">ASSIGN</button>
     </form>
     <div id="teacherAssignContainer" class="student-table-wrap"><p class="list-note">Loading assignments...</p></div>
@@ -49,11 +63,7 @@ export function principalPage(modules) {
             { label: 'ROLE *', id: 'staffRole', kind: 'select', options: staffRoles },
           ],
         ])}
-        <div class="field-group">
-          <label class="field-label" id="staffPasswordLabel" for="staffPassword">${passwordLabels.add}</label>
-          <div class="field-input-wrap"><input type="password" id="staffPassword" placeholder="••••••••" autocomplete="new-password"></div>
-          <div class="field-hint" id="staffPasswordHint">Required for new staff. Leave blank when editing to keep current password.</div>
-        </div>
+        ${fieldGroup(passwordField)}
         <div class="field-group">
           <span class="field-label">MODULE ACCESS</span>
           <div class="field-hint">Unchecked = use role defaults. Check boxes to override.</div>

@@ -8,6 +8,7 @@ import { oneAtATime } from '../../app/busy.js';
 import { showMessage } from '../../app/dialog.js';
 import { byId, html } from '../../app/dom.js';
 import { showFailure } from '../../app/failure.js';
+import { labelledControl } from '../../app/fields.js';
 import { modulePageFrame } from '../../app/frame.js';
 import { checkForUpdates } from '../../update/updateCheck.js';
 import {
@@ -54,17 +55,13 @@ export function settingsPage(modules, settings, syncSettings) {
     </div>
     <div class="module-panel">
       <div class="module-panel-header"><span class="label-caps">THEME_MANAGER</span></div>
-      <div class="field-group">
-        <label class="field-label" for="themeAccentText">ACCENT COLOR</label>
-        <div class="settings-accent-row">
+      ${labelledControl('ACCENT COLOR', html`<div class="settings-accent-row">
           <input type="color" id="themeAccentPicker" class="settings-accent-picker" value="${accent}" aria-label="Accent colour picker">
           <div class="field-input-wrap"><input type="text" id="themeAccentText" value="${accent}" spellcheck="false"></div>
-        </div>
-      </div>
-      <div class="field-group">
-        <label class="field-label">CYBERPUNK VARIANTS</label>
-        <div class="theme-variant-grid">${themeVariants.map((v) => variantCard(v, variant))}</div>
-      </div>
+        </div>`, { forId: 'themeAccentText', bare: true })}
+      ${labelledControl('CYBERPUNK VARIANTS', html`<div class="theme-variant-grid">${themeVariants.map((v) => variantCard(v, variant))}</div>`, {
+        bare: true,
+      })}
       <button type="button" id="saveThemeBtn" class="btn-primary settings-wide-btn">SAVE THEME</button>
     </div>
   </div>

@@ -7,6 +7,7 @@ import { oneAtATime } from '../../app/busy.js';
 import { confirmAction, showMessage } from '../../app/dialog.js';
 import { confirmPassphraseForBackups } from '../../app/passphraseCheck.js';
 import { byId, html, setMarkup } from '../../app/dom.js';
+import { fieldGroup, labelledControl } from '../../app/fields.js';
 import { listCloudBackups } from '../../native/commands.js';
 import { errorText } from '../../native/errorText.js';
 import {
@@ -20,6 +21,12 @@ import {
 import { restoreFromFile } from './restoreFile.js';
 
 const fileListPrompt = '— Select local .tessary.bak —';
+
+// The panel's inputs leave autocomplete to the browser unless a field names it.
+const panelFieldLook = { defaultAutocomplete: null };
+
+/** A short note under a field, in the settings page's look. */
+const panelNote = (text) => html`<p class="settings-note settings-note-tight">${text}</p>`;
 
 /** The status lines' markup: last sync, last vault upload, path, and the last error when set. */
 function statusLines(record) {
@@ -42,25 +49,38 @@ export function cloudSyncPanel(record) {
     <p class="settings-text cloud-sync-explain">When online, Tessary encrypts <strong>all school datasets</strong> (schools, students, teachers, staff, gate, library, canteen, transport, bills, LMS metadata, settings) with <strong>AES-GCM</strong>, uploads a full vault to <code>tessary_data_vault</code> and syncs encrypted rows to <code>tessary_sync_records</code>. Large logos are truncated in row sync (full logo stays in vault when size allows). Also saves locally and optionally to OneDrive. Your passphrase or <code>CLOUD_ENCRYPTION_KEY</code> is never logged.</p>
     <label class="cloud-sync-switch"><input type="checkbox" id="cloudBackupEnabled"${enabled}><span class="field-label">ENABLE AUTO CLOUD SYNC</span></label>
     <div class="os-two-col">
-      <div class="field-group">
-        <label class="field-label" for="cloudBackupPassphrase">ENCRYPTION PASSPHRASE</label>
-        <div class="field-input-wrap"><input type="password" id="cloudBackupPassphrase" placeholder="Min 6 characters — remember this" autocomplete="new-password"></div>
-        <p class="settings-note settings-note-tight">Cached in memory this session only (for auto-sync).</p>
-      </div>
-      <div class="field-group">
-        <label class="field-label" for="cloudBackupHint">PASSPHRASE HINT (OPTIONAL)</label>
-        <div class="field-input-wrap"><input type="text" id="cloudBackupHint" placeholder="e.g. school motto year" value="${record?.passphrase_hint ?? ''}"></div>
-      </div>
+      ${fieldGroup(
+        {
+          label: 'ENCRYPTION PASSPHRASE',
+          id: 'cloudBackupPassphrase',
+          kind: 'password',
+          placeholder: 'Min 6 characters — remember this',
+          autocomplete: 'new-password',
+          after: panelNote('Cached in memory this session only (for auto-sync).'),
+        },
+        panelFieldLook,
+      )}
+      ${fieldGroup(
+        { label: 'PASSPHRASE HINT (OPTIONAL)', id: 'cloudBackupHint', kind: 'text', placeholder: 'e.g. school motto year', value: record?.passphrase_hint ?? '' },
+        panelFieldLook,
+      )}
     </div>
-    <div class="field-group">
-      <label class="field-label" for="cloudBackupSyncFolder">FALLBACK FOLDER (ONEDRIVE / GOOGLE DRIVE)</label>
-      <div class="field-input-wrap"><input type="text" id="cloudBackupSyncFolder" placeholder="e.g. C:\\Users\\You\\OneDrive\\TessaryBackups" value="${record?.sync_folder ?? ''}"></div>
-      <p class="settings-note settings-note-tight">Used when Supabase keys are missing — still keeps encrypted backups off this PC via your cloud drive.</p>
-    </div>
-    <div class="field-group cloud-sync-interval">
-      <label class="field-label" for="cloudBackupInterval">AUTO INTERVAL (MINUTES)</label>
-      <div class="field-input-wrap"><input type="number" id="cloudBackupInterval" min="1" max="10080" value="${shownInterval(record)}"></div>
-    </div>
+    ${fieldGroup(
+      {
+        label: 'FALLBACK FOLDER (ONEDRIVE / GOOGLE DRIVE)',
+        id: 'cloudBackupSyncFolder',
+        kind: 'text',
+        placeholder: 'e.g. C:\\Users\\You\\OneDrive\\TessaryBackups',
+        value: record?.sync_folder ?? '',
+        after: panelNote('Used when Supabase keys are missing — still keeps encrypted backups off this PC via your cloud drive.'),
+      },
+      panelFieldLook,
+    )}
+    ${labelledControl(
+      'AUTO INTERVAL (MINUTES)',
+      html`<input type="number" id="cloudBackupInterval" min="1" max="10080" value="${shownInterval(record)}">`,
+      { forId: 'cloudBackupInterval', groupClass: 'cloud-sync-interval' },
+    )}
     <div class="settings-button-row cloud-sync-actions">
       <button type="button" id="saveCloudBackupBtn" class="btn-outline settings-inline-btn">SAVE SYNC SETTINGS</button>
       <button type="button" id="backupNowBtn" class="btn-primary settings-inline-btn">SYNC NOW</button>
@@ -69,11 +89,11 @@ export function cloudSyncPanel(record) {
     </div>
     <p id="cloudSyncProgress" class="cloud-sync-progress" role="status" aria-live="polite" hidden></p>
     <div id="cloudSyncStatusLines" class="cloud-sync-lines">${statusLines(record)}</div>
-    <div class="field-group cloud-sync-files">
-      <label class="field-label" for="cloudBackupFileSelect">RESTORE FROM LOCAL FILE LIST / PATH</label>
-      <div class="field-input-wrap"><select id="cloudBackupFileSelect"><option value="">${fileListPrompt}</option></select></div>
-      <div class="field-input-wrap cloud-sync-path-input"><input type="text" id="cloudBackupRestorePath" placeholder="Or full path to .tessary.bak in OneDrive / elsewhere"></div>
-    </div>
+    ${labelledControl('RESTORE FROM LOCAL FILE LIST / PATH', html`<select id="cloudBackupFileSelect"><option value="">${fileListPrompt}</option></select>`, {
+      forId: 'cloudBackupFileSelect',
+      groupClass: 'cloud-sync-files',
+      after: html`<div class="field-input-wrap cloud-sync-path-input"><input type="text" id="cloudBackupRestorePath" placeholder="Or full path to .tessary.bak in OneDrive / elsewhere"></div>`,
+    })}
   </div>`;
 }
 
@@ -149,6 +169,20 @@ async function typedPassphraseAllowed(schoolId, code) {
 }
 
 /**
+ * The passphrase SYNC NOW or PULL runs with, or null when the run must not go on: none is at hand
+ * (`missingText` is shown as an error), or a newly typed one was not allowed (see
+ * `typedPassphraseAllowed`).
+ */
+async function runPassphrase(schoolId, code, missingText) {
+  const passphrase = await actionPassphrase(schoolId);
+  if (!passphrase) {
+    void showMessage(missingText, 'error');
+    return null;
+  }
+  return (await typedPassphraseAllowed(schoolId, code)) ? passphrase : null;
+}
+
+/**
  * Wires the panel: fills the file list, starts the connection check (not awaited) and wires the
  * four buttons. SYNC NOW, PULL FROM CLOUD and RESTORE FROM FILE run one at a time, with their
  * buttons disabled and a progress line shown meanwhile; the rest of the page stays usable.
@@ -199,12 +233,8 @@ export function attachCloudSyncPanel(ctx) {
   byId('backupNowBtn')?.addEventListener(
     'click',
     oneRun(async () => {
-      const passphrase = await actionPassphrase(schoolId);
-      if (!passphrase) {
-        void showMessage(passphraseNeededText, 'error');
-        return;
-      }
-      if (!(await typedPassphraseAllowed(schoolId, code))) return;
+      const passphrase = await runPassphrase(schoolId, code, passphraseNeededText);
+      if (!passphrase) return;
       const folder = trimmedOrNull(field('cloudBackupSyncFolder'));
       showProgress({ step: 'pull' });
       try {
@@ -227,12 +257,8 @@ export function attachCloudSyncPanel(ctx) {
   byId('pullCloudBackupBtn')?.addEventListener(
     'click',
     oneRun(async () => {
-      const passphrase = await actionPassphrase(schoolId);
-      if (!passphrase) {
-        void showMessage(pullPassphraseText, 'error');
-        return;
-      }
-      if (!(await typedPassphraseAllowed(schoolId, code))) return;
+      const passphrase = await runPassphrase(schoolId, code, pullPassphraseText);
+      if (!passphrase) return;
       const confirmed = await confirmAction(pullConfirmText, { actionLabel: 'PULL & MERGE', cancelLabel: 'CANCEL' });
       if (!confirmed) return;
       rememberPassphrase(schoolId, passphrase);

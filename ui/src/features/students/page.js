@@ -1,9 +1,9 @@
 // The students register: a configuration of the shared register (app/register.js).
 import {
-  attachRegister, genderOptions, loadRegister, orDash, registerIds, registerPage, registerTexts, statusPill,
+  genderOptions, orDash, registerIds, registerRoute, registerTexts, statusPill,
 } from '../../app/register.js';
 import { classSectionText, studentFilter, studentFilterOptions, studentValues } from './model.js';
-import * as q from './queries.js';
+import { studentQueries, studentTable } from './queries.js';
 import { studentList } from './state.js';
 
 export const studentsRegister = {
@@ -42,13 +42,8 @@ export const studentsRegister = {
   headers: ['Name', 'Class / Section', 'Roll No.', 'Guardian Phone', 'Status', 'Actions'],
   rowKind: 'student',
   cells: (row) => [row.full_name, classSectionText(row), orDash(row.roll_number), orDash(row.guardian_phone), statusPill(row.status)],
-  queries: { load: q.loadStudents, one: q.oneStudent, add: q.addStudent, edit: q.editStudent, remove: q.removeStudent },
-  orderColumns: ['class', 'section', 'full_name'],
+  queries: studentQueries,
+  orderColumns: studentTable.orderColumns,
 };
 
-export const studentsPage = (modules) => registerPage(studentsRegister, modules);
-export const attachStudents = (ctx, data) => attachRegister(studentsRegister, ctx, data);
-
-export const template = (data, ctx) => studentsPage(ctx.modules);
-export const load = (ctx) => loadRegister(studentsRegister, ctx);
-export const attach = (root, data, ctx) => attachStudents(ctx, data);
+export const { load, template, attach } = registerRoute(studentsRegister);

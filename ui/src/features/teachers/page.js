@@ -1,9 +1,9 @@
 // The faculty register: a configuration of the shared register (app/register.js).
 import {
-  attachRegister, genderOptions, loadRegister, orDash, registerIds, registerPage, registerTexts, statusPill,
+  genderOptions, orDash, registerIds, registerRoute, registerTexts, statusPill,
 } from '../../app/register.js';
 import { subjectOptions, teacherFilter, teacherValues } from './model.js';
-import * as q from './queries.js';
+import { teacherQueries, teacherTable } from './queries.js';
 import { facultyList } from './state.js';
 
 export const facultyRegister = {
@@ -35,13 +35,8 @@ export const facultyRegister = {
   headers: ['Name', 'Subject', 'Phone', 'Email', 'Status', 'Actions'],
   rowKind: 'teacher',
   cells: (row) => [row.full_name, orDash(row.subject), orDash(row.phone), orDash(row.email), statusPill(row.status)],
-  queries: { load: q.loadTeachers, one: q.oneTeacher, add: q.addTeacher, edit: q.editTeacher, remove: q.removeTeacher },
-  orderColumns: ['full_name'],
+  queries: teacherQueries,
+  orderColumns: teacherTable.orderColumns,
 };
 
-export const facultyPage = (modules) => registerPage(facultyRegister, modules);
-export const attachFaculty = (ctx, data) => attachRegister(facultyRegister, ctx, data);
-
-export const template = (data, ctx) => facultyPage(ctx.modules);
-export const load = (ctx) => loadRegister(facultyRegister, ctx);
-export const attach = (root, data, ctx) => attachFaculty(ctx, data);
+export const { load, template, attach } = registerRoute(facultyRegister);

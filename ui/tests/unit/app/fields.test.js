@@ -64,12 +64,22 @@ test('the signed-out look leaves autocomplete to the form unless a field names i
   for (const [markup, expected] of cases) assert.equal(String(markup), expected);
 });
 
-test('a built control gets the same label and frame; a bare one brings its own look', () => {
+test('a built control gets the same label and frame; a bare one brings its own look; a hint or second control follows it', () => {
   const control = html`<select id="s"></select>`;
   const cases = [
     [labelledControl('KIND', control), '<div class="field-group"><label class="field-label">KIND</label><div class="field-input-wrap"><select id="s"></select></div></div>'],
     [labelledControl('LINES', control, { bare: true }), '<div class="field-group"><label class="field-label">LINES</label><select id="s"></select></div>'],
     [labelledControl('KIND', control, { forId: 's' }), '<div class="field-group"><label class="field-label" for="s">KIND</label><div class="field-input-wrap"><select id="s"></select></div></div>'],
+    [
+      labelledControl('FILES', control, { forId: 's', groupClass: 'files <x>', after: html`<input id="path">`, note: 'n' }),
+      '<div class="field-group files &lt;x&gt;"><label class="field-label" for="s">FILES</label><div class="field-input-wrap"><select id="s"></select></div>'
+        + '<input id="path"><p class="field-note">n</p></div>',
+    ],
+    [
+      fieldGroup({ id: 'pw', label: 'PASSWORD', kind: 'password', after: html`<div class="field-hint" id="pwHint">${'<kept>'}</div>` }),
+      '<div class="field-group"><label class="field-label" for="pw">PASSWORD</label><div class="field-input-wrap">'
+        + '<input type="password" id="pw" autocomplete="off"></div><div class="field-hint" id="pwHint">&lt;kept&gt;</div></div>',
+    ],
   ];
   for (const [markup, expected] of cases) assert.equal(String(markup), expected);
 });

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { attachRegister, loadRegister } from '../../../src/app/register.js';
+import { attachRegister, loadRegister, registerPage, registerRoute } from '../../../src/app/register.js';
 import { deferred, settle } from '../support/deferred.js';
 import { pageContext } from '../support/pageContext.js';
 
@@ -32,7 +32,9 @@ function registerOnPage() {
     },
   };
   const open = () => attachRegister(config, page.ctx, loadRegister(config, page.ctx));
-  return { open, reads, list, config, leave: page.leave };
+  const route = registerRoute(config);
+  const openRoute = () => route.attach(null, route.load(page.ctx), page.ctx);
+  return { open, openRoute, route, ctx: page.ctx, reads, list, config, leave: page.leave };
 }
 
 test('the first read shows its rows, or its failure, only while the page is current', async () => {
@@ -81,5 +83,23 @@ test('of two reads of the list, only the later one started lands, whichever answ
     await reloaded;
     await settle();
     assert.equal(page.list.note, 'No rows yet.', c.name);
+  }
+});
+
+test('a register\'s route draws its page, reads in load and shows that read in attach', async () => {
+  const cases = [
+    { rows: [], note: 'No rows yet.' },
+    { failure: 'database is locked', note: 'Error loading rows: "database is locked"' },
+  ];
+  for (const c of cases) {
+    const page = registerOnPage();
+    assert.equal(String(page.route.template(null, { ...page.ctx, modules: ['rows'] })), String(registerPage(page.config, ['rows'])));
+    const register = page.openRoute();
+    assert.equal(page.reads.length, 1, 'one read, started by load');
+    assert.equal(typeof register.showAdded, 'function', 'attach answers the register');
+    if (c.failure) page.reads[0].reject(c.failure);
+    else page.reads[0].resolve(c.rows);
+    await settle();
+    assert.equal(page.list.note, c.note);
   }
 });
