@@ -47,3 +47,7 @@ export const studentsRegister = {
 };
 
 export const { load, template, attach } = registerRoute(studentsRegister);
+/** The page's markup for the user's module list. */
+export const studentsPage = (modules) => template(null, { modules });
+/** Wires the drawn page with the data `load` answered. */
+export const attachStudents = (ctx, data) => attach(null, data, ctx);

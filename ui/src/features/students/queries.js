@@ -9,3 +9,6 @@ export const studentTable = {
 };
 
 export const studentQueries = schoolRecords(studentTable);
+
+/** The school's rows in the list's order. */
+export const loadStudents = studentQueries.load;

@@ -40,3 +40,7 @@ export const facultyRegister = {
 };
 
 export const { load, template, attach } = registerRoute(facultyRegister);
+/** The page's markup for the user's module list. */
+export const facultyPage = (modules) => template(null, { modules });
+/** Wires the drawn page with the data `load` answered. */
+export const attachFaculty = (ctx, data) => attach(null, data, ctx);

@@ -10,3 +10,6 @@ export const teacherTable = {
 };
 
 export const teacherQueries = schoolRecords(teacherTable);
+
+/** The school's rows in the list's order. */
+export const loadTeachers = teacherQueries.load;
