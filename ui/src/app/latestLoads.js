@@ -1,7 +1,7 @@
 // Loads of one list on a page: of two loads of the same list only the later one draws, and only
-// while the page is the one shown (through the router's `ctx.when`); a load begun once the user
-// has left reads nothing. Every load still answers its caller, so a save that awaits its list's
-// redraw goes on to show its own message.
+// while the page is the one shown (`ctx.isCurrent()` when the read arrives); a load begun once the
+// user has left reads nothing. Every load still answers its caller, so a save that awaits its
+// list's redraw goes on to show its own message.
 
 /** What a dropped read answers: nothing, ever. */
 const never = new Promise(() => {});
@@ -23,17 +23,15 @@ export function latestLoads(ctx) {
     if (!ctx.isCurrent()) return Promise.resolve();
     const ticket = ++latest;
     return new Promise((ended, failed) => {
+      // Checked when the read arrives, as the router's `ctx.when` does; a dropped read ends the
+      // load, so the caller is answered all the same.
+      const kept = () => ticket === latest && ctx.isCurrent();
       const shown = async (read) => {
-        const reading = Promise.resolve(read);
-        // `ctx.when` never settles once the page is left; the caller is answered all the same.
-        const endUnlessCurrent = () => ctx.isCurrent() || ended();
-        const passed = ctx.when(reading);
-        reading.then(endUnlessCurrent, endUnlessCurrent);
         try {
-          const value = await passed;
-          if (ticket === latest) return value;
+          const value = await read;
+          if (kept()) return value;
         } catch (error) {
-          if (ticket === latest) throw error;
+          if (kept()) throw error;
         }
         ended();
         return never;

@@ -31,6 +31,7 @@ import { byId, html, setMarkup } from './dom.js';
 import { attemptWrite, showFailure, showListNote, showLoadFailure } from './failure.js';
 import { fieldGroup } from './fields.js';
 import { modulePageFrame } from './frame.js';
+import { latestLoads } from './latestLoads.js';
 import { rowActions } from './rowActions.js';
 
 export const writeFailurePrefix = 'ERROR: ';
@@ -113,21 +114,23 @@ export function operationsDesk(spec) {
      */
     attach(ctx, data, { show }) {
       const containers = spec.lists.map((list) => byId(list.id));
-      let loads = 0;
+      const loads = latestLoads(ctx);
 
-      // Each read is shown only when no later read was started and the page is still the one
-      // drawn; it answers its caller in any case, so a save's own message still follows it.
+      // Each read is shown through the desk's latest loads (app/latestLoads.js); it answers its
+      // caller in any case (its results, or null when it failed), so a save's own message still
+      // follows it.
       const showWhenRead = async (reading) => {
-        const mine = ++loads;
-        const shownHere = () => mine === loads && ctx.isCurrent();
-        let results;
-        try {
-          results = await reading;
-        } catch (error) {
-          if (shownHere()) showLoadFailure(containers[0], '', error);
-          return null;
-        }
-        if (shownHere()) show(results, containers);
+        const results = reading.then((value) => value, () => null);
+        await loads(async (shown) => {
+          let read;
+          try {
+            read = await shown(reading);
+          } catch (error) {
+            showLoadFailure(containers[0], '', error);
+            return;
+          }
+          show(read, containers);
+        });
         return results;
       };
 

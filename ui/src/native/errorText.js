@@ -42,3 +42,23 @@ export function errorJson(error) {
   }
   return json === undefined ? String(value) : json;
 }
+
+/**
+ * The failure as text for a message that names it after a caption: a text or an Error's message
+ * (even an empty one) as it is, anything else as `errorJson` shows it (null as "null").
+ * @param {unknown} error
+ * @returns {string}
+ */
+export function textOrJson(error) {
+  const value = error instanceof Error ? error.message : error;
+  return typeof value === 'string' ? value : errorJson(value);
+}
+
+/**
+ * "ERROR: " and the failure as JSON text, as a failed write is reported.
+ * @param {unknown} error
+ * @returns {string}
+ */
+export function writeErrorText(error) {
+  return `ERROR: ${errorJson(error)}`;
+}

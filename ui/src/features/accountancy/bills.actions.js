@@ -3,8 +3,9 @@
 // its outcome as a message; after a write the list is patched, not read again.
 import { showMessage } from '../../app/dialog.js';
 import { byId, html, setMarkup } from '../../app/dom.js';
+import { textOrJson, writeErrorText } from '../../native/errorText.js';
 import { hideDialog, showDialog } from './overlays.js';
-import { billRecord, errorText, formatClassLabel, idOf, invoiceNumber, nextInvoiceNumber, writeErrorText } from './model.js';
+import { billRecord, formatClassLabel, idOf, invoiceNumber, nextInvoiceNumber } from './model.js';
 import { paymentSavedText, planBill, planPayment, remaining, rs, toPaise, wholeRupees } from './money.js';
 import * as q from './queries.js';
 import { showBillSheet } from './sheet.js';
@@ -123,7 +124,7 @@ export function billActions(ctx, state, { list, loadFeeTypes }) {
         await q.insertBill(schoolId, invoiceNo, bill);
         return invoiceNo;
       } catch (error) {
-        if (errorText(error) !== q.INVOICE_NUMBER_TAKEN || probe >= maxInvoiceProbes) throw error;
+        if (textOrJson(error) !== q.INVOICE_NUMBER_TAKEN || probe >= maxInvoiceProbes) throw error;
         invoiceNo = nextInvoiceNumber(invoiceNo);
       }
     }
@@ -219,7 +220,7 @@ export function billActions(ctx, state, { list, loadFeeTypes }) {
       showBillSheet(byId('billPrintArea'), billRecord(bill, lines, { name: ctx.schoolName, logo: ctx.getLogo() }));
       showDialog(printOverlay);
     } catch (error) {
-      showMessage(`Print bill failed: ${errorText(error)}`, 'error');
+      showMessage(`Print bill failed: ${textOrJson(error)}`, 'error');
     }
   }
 

@@ -4,8 +4,9 @@
 import { checkedAmount } from '../../app/amountRules.js';
 import { showMessage } from '../../app/dialog.js';
 import { byId } from '../../app/dom.js';
+import { textOrJson, writeErrorText } from '../../native/errorText.js';
 import { hideDialog } from './overlays.js';
-import { errorText, rolloverLabels, writeErrorText } from './model.js';
+import { rolloverLabels } from './model.js';
 import * as q from './queries.js';
 
 export const catalogTexts = Object.freeze({
@@ -46,7 +47,7 @@ export function catalogActions(ctx, { loadFeeTypes, loadFeeStructures }) {
       ctx.changed();
       await reload();
     } catch (error) {
-      showMessage(`${failure}${errorText(error)}`, 'error');
+      showMessage(`${failure}${textOrJson(error)}`, 'error');
     }
   }
 
@@ -65,7 +66,7 @@ export function catalogActions(ctx, { loadFeeTypes, loadFeeStructures }) {
     try {
       await q.addFeeType(schoolId, { code, name, amount: amount.value });
     } catch (error) {
-      showMessage(errorText(error).includes('UNIQUE') ? catalogTexts.codeExists : writeErrorText(error), 'error');
+      showMessage(textOrJson(error).includes('UNIQUE') ? catalogTexts.codeExists : writeErrorText(error), 'error');
       return;
     }
     hideDialog(typeOverlay);
@@ -113,7 +114,7 @@ export function catalogActions(ctx, { loadFeeTypes, loadFeeStructures }) {
       await q.rollOver(schoolId, labels);
       return labels.label;
     } catch (error) {
-      if (errorText(error) !== q.YEARS_CHANGED) throw error;
+      if (textOrJson(error) !== q.YEARS_CHANGED) throw error;
     }
     const fresh = rolloverLabels(await q.academicYears(schoolId), new Date());
     await q.rollOver(schoolId, fresh);
@@ -134,7 +135,7 @@ export function catalogActions(ctx, { loadFeeTypes, loadFeeStructures }) {
       showMessage(`Academic year set to ${label}. Structures copied for the new year.`, 'success');
       if (!byId('acctPanelStructures').hidden) loadFeeStructures();
     } catch (error) {
-      showMessage(`Rollover stub error: ${errorText(error)}`, 'error');
+      showMessage(`Rollover stub error: ${textOrJson(error)}`, 'error');
     } finally {
       rollingOver = false;
     }

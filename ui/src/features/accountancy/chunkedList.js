@@ -80,15 +80,3 @@ export function showInList(container, markup) {
   drawing.delete(container);
   setMarkup(container, markup);
 }
-
-/**
- * A counter per list, so of two loads of the same list only the later one draws: `begin()` takes
- * a ticket and `isLatest(ticket)` says whether no later load began since.
- */
-export function latestOnly() {
-  let latest = 0;
-  return {
-    begin: () => ++latest,
-    isLatest: (ticket) => ticket === latest,
-  };
-}

@@ -1,8 +1,8 @@
 // One load of an accountancy list drawn in its container, failure included, through the list's
 // latest loads (app/latestLoads.js).
 import { showMessage } from '../../app/dialog.js';
+import { textOrJson } from '../../native/errorText.js';
 import { showInList } from './chunkedList.js';
-import { errorText } from './model.js';
 import { errorBlock } from './view.js';
 
 /** "Fee types" for "fee types": a list's name at the start of a message. */
@@ -14,7 +14,7 @@ const capitalised = (what) => what[0].toUpperCase() + what.slice(1);
  */
 export function showListFailure(container, what, error) {
   showInList(container, errorBlock(`Could not load ${what}.`));
-  showMessage(`${capitalised(what)} error: ${errorText(error)}`, 'error');
+  showMessage(`${capitalised(what)} error: ${textOrJson(error)}`, 'error');
 }
 
 /**

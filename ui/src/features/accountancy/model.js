@@ -1,18 +1,5 @@
-// Pure rules of the accountancy page other than money: texts of errors and labels, invoice
-// numbers, the year rollover's labels and the printable-bill record.
-
-import { errorJson } from '../../native/errorText.js';
-
-/** An error as message text: its message, a text as it is, else its JSON (or its string form). */
-export function errorText(error) {
-  if (error instanceof Error) return error.message;
-  return typeof error === 'string' ? error : errorJson(error);
-}
-
-/** "ERROR: " and the error as JSON text, as failed writes are reported. */
-export function writeErrorText(error) {
-  return `ERROR: ${errorJson(error)}`;
-}
+// Pure rules of the accountancy page other than money: labels, invoice numbers, the year
+// rollover's labels and the printable-bill record.
 
 /** Class and section, both trimmed: "8-A", or the class alone when the section is empty. */
 export function formatClassLabel(className, section) {

@@ -2,11 +2,11 @@
 // the ledger and the reminder drafts, in five tabs.
 import { showMessage } from '../../app/dialog.js';
 import { byId } from '../../app/dom.js';
+import { textOrJson } from '../../native/errorText.js';
 import { wireBills, renderFeeLineChecks } from './bills.page.js';
 import { wireCatalog } from './catalog.page.js';
 import { wireLedger } from './ledger.page.js';
 import { accountancyPage, tabs } from './markup.js';
-import { errorText } from './model.js';
 import { readFirstBills } from './bills.list.js';
 import { feeTypes, seedFeeTypes } from './queries.js';
 import { createState } from './state.js';
@@ -72,7 +72,7 @@ export function attachAccountancy(root, data, ctx) {
     try {
       await ctx.when(data.seeded);
     } catch (error) {
-      showMessage(`Accountancy failed to start: ${errorText(error)}`, 'error');
+      showMessage(`Accountancy failed to start: ${textOrJson(error)}`, 'error');
       return;
     }
     await Promise.all([catalog.loadFeeTypes(data.feeTypes), bills.loadBills(data.bills)]);

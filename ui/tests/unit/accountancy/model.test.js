@@ -4,29 +4,12 @@ import { test } from 'node:test';
 import {
   billRecord,
   discountLabel,
-  errorText,
   filterLedger,
   formatClassLabel,
   invoiceNumber,
   nextInvoiceNumber,
   rolloverLabels,
-  writeErrorText,
 } from '../../../src/features/accountancy/model.js';
-
-test('errorText and the write-error text', () => {
-  const cyclic = {};
-  cyclic.self = cyclic;
-  for (const [error, text] of [
-    [new Error('disk full'), 'disk full'],
-    ['UNIQUE constraint failed', 'UNIQUE constraint failed'],
-    [{ code: 5 }, '{"code":5}'],
-    [cyclic, '[object Object]'],
-    [undefined, 'undefined'],
-  ]) assert.equal(errorText(error), text);
-  assert.equal(writeErrorText('no such table: x'), 'ERROR: "no such table: x"');
-  assert.equal(writeErrorText(new Error('boom')), 'ERROR: "boom"');
-  assert.equal(writeErrorText({ a: 1 }), 'ERROR: {"a":1}');
-});
 
 test('formatClassLabel', () => {
   for (const [c, s, label] of [['8', 'A', '8-A'], [' 8 ', ' ', '8'], ['', 'A', '-A'], ['', '', ''], [null, undefined, ''], [10, 'B ', '10-B']]) {

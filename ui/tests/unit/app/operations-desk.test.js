@@ -84,6 +84,56 @@ test('a reload shows only the latest read and only on the page, and answers its 
   assert.deepEqual(desk.shown.map(([results]) => results[0][0]), ['latest']);
 });
 
+test('a failed reload answers null to its caller; its failure stands in the first list only when it is the latest read on the page', async () => {
+  const failure = (table) => new Error(`no such table: ${table}`);
+  // Each case: what happens after the first read drew its rows, what the callers get, and what the first list shows.
+  const cases = [
+    {
+      name: 'one failed reload',
+      run: (desk, ops) => {
+        const reload = ops.reload();
+        desk.reads[1].reject(failure('canteen_items'));
+        return [reload];
+      },
+      answers: [null],
+      note: '"no such table: canteen_items"',
+    },
+    {
+      name: 'a failed reload overtaken by one that read rows',
+      run: (desk, ops) => {
+        const reloads = [ops.reload(), ops.reload()];
+        desk.reads[2].resolve([['latest'], []]);
+        desk.reads[1].reject(failure('canteen_items'));
+        return reloads;
+      },
+      answers: [null, [['latest'], []]],
+      note: 'Loading...',
+    },
+    {
+      name: 'a failed reload after leaving',
+      run: (desk, ops) => {
+        const reload = ops.reload();
+        desk.leave();
+        desk.reads[1].reject(failure('canteen_items'));
+        return [reload];
+      },
+      answers: [null],
+      note: 'Loading...',
+    },
+  ];
+  for (const c of cases) {
+    const desk = deskOnPage();
+    const ops = desk.open();
+    desk.reads[0].resolve([['first'], []]);
+    await settle();
+    const answers = await Promise.all(c.run(desk, ops));
+    await settle();
+    assert.deepEqual(answers, c.answers, c.name);
+    assert.equal(desk.lists.one.note, c.note, c.name);
+    assert.equal(desk.lists.two.note, 'Loading...', c.name);
+  }
+});
+
 test('a first read whose render was overtaken before drawing fails without an unhandled rejection', async () => {
   const desk = operationsDesk({
     page: 'desk', caption: 'DESK', heading: 'Desk', line: '', buttons: [], dialogs: [], lists: [{ id: 'one' }],
