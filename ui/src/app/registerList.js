@@ -52,6 +52,23 @@ export function registerList(config, ctx) {
     list.render();
   }
 
+  /**
+   * Reads the stored row `id` and lets `place` put it into the table, then rebuilds the filters and
+   * applies the search; reads every row again instead when the row cannot be read (an id that is
+   * not a number reads nothing) or the list has no table.
+   */
+  function patchRow(id, place) {
+    return loads(async (shown) => {
+      const row = await shown(readRow(id));
+      if (!row || !table) {
+        await list.load();
+        return;
+      }
+      place(row);
+      listChanged();
+    });
+  }
+
   const list = {
     /** Reads the rows (or takes `reading`, a read already started) and draws them. */
     async load(reading) {
@@ -84,12 +101,7 @@ export function registerList(config, ctx) {
     async showEdited(id) {
       if (!container) return;
       const old = config.list.rows.find((r) => r.id === id);
-      await loads(async (shown) => {
-        const row = await shown(old ? readRow(id) : null);
-        if (!row || !table) {
-          await list.load();
-          return;
-        }
+      await patchRow(old ? id : NaN, (row) => {
         const samePlace = config.orderColumns.every((column) => row[column] === old[column]);
         if (samePlace) {
           table.replace(old, row);
@@ -97,21 +109,12 @@ export function registerList(config, ctx) {
           table.remove(old);
           table.insert(sortedPlace(config.list.rows, row, config.orderColumns), row);
         }
-        listChanged();
       });
     },
 
     async showAdded(id) {
       if (!container) return;
-      await loads(async (shown) => {
-        const row = await shown(readRow(id));
-        if (!row || !table) {
-          await list.load();
-          return;
-        }
-        table.insert(sortedPlace(config.list.rows, row, config.orderColumns), row);
-        listChanged();
-      });
+      await patchRow(id, (row) => table.insert(sortedPlace(config.list.rows, row, config.orderColumns), row));
     },
 
     showDeleted(id) {
