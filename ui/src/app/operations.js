@@ -32,6 +32,7 @@ import { attemptWrite, showFailure, showListNote, showLoadFailure } from './fail
 import { fieldGroup } from './fields.js';
 import { modulePageFrame } from './frame.js';
 import { latestLoads } from './latestLoads.js';
+import { pendingRead } from './pendingRead.js';
 import { rowActions } from './rowActions.js';
 
 export const writeFailurePrefix = 'ERROR: ';
@@ -91,9 +92,7 @@ export function operationsDesk(spec) {
      * @param {import('./router.js').PageContext} ctx
      */
     load(ctx) {
-      const lists = spec.read(ctx);
-      lists.catch(() => {});
-      return { lists };
+      return { lists: pendingRead(spec.read(ctx)) };
     },
 
     markup(modules) {

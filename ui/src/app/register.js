@@ -71,6 +71,7 @@
 
 import { html } from './dom.js';
 import { modulePageFrame } from './frame.js';
+import { pendingRead } from './pendingRead.js';
 import { registerDialogs, registerDialogsWiring, writeErrorPrefix } from './registerDialogs.js';
 import { registerList } from './registerList.js';
 
@@ -149,9 +150,7 @@ export function registerPage(config, modules) {
  * @param {import('./router.js').PageContext} ctx
  */
 export function loadRegister(config, ctx) {
-  const rows = config.queries.load(ctx.schoolId);
-  rows.catch(() => {});
-  return { rows };
+  return { rows: pendingRead(config.queries.load(ctx.schoolId)) };
 }
 
 /**

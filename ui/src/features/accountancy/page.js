@@ -2,6 +2,7 @@
 // the ledger and the reminder drafts, in five tabs.
 import { showMessage } from '../../app/dialog.js';
 import { byId } from '../../app/dom.js';
+import { pendingRead } from '../../app/pendingRead.js';
 import { textOrJson } from '../../native/errorText.js';
 import { wireBills, renderFeeLineChecks } from './bills.page.js';
 import { wireCatalog } from './catalog.page.js';
@@ -11,12 +12,6 @@ import { readFirstBills } from './bills.list.js';
 import { feeTypes, seedFeeTypes } from './queries.js';
 import { createState } from './state.js';
 
-/** Starts a read that never reports an unhandled failure: the page shows it, or drops it when gone. */
-function quiet(reading) {
-  reading.catch(() => {});
-  return reading;
-}
-
 /**
  * The route's data: the standard fee types seeded, then the fee types and the first bills read
  * side by side (the bill list need not wait for the fee-line checkboxes), all handed on pending
@@ -24,11 +19,11 @@ function quiet(reading) {
  * @param {import('../../app/router.js').PageContext} ctx
  */
 export function load(ctx) {
-  const seeded = quiet(seedFeeTypes(ctx.schoolId));
+  const seeded = pendingRead(seedFeeTypes(ctx.schoolId));
   return {
     seeded,
-    feeTypes: quiet(seeded.then(() => feeTypes(ctx.schoolId))),
-    bills: quiet(seeded.then(() => readFirstBills(ctx))),
+    feeTypes: pendingRead(seeded.then(() => feeTypes(ctx.schoolId))),
+    bills: pendingRead(seeded.then(() => readFirstBills(ctx))),
   };
 }
 

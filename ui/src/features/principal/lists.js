@@ -7,6 +7,7 @@ import { orDash } from '../../app/register.js';
 import { showListNote, showLoadFailure } from '../../app/failure.js';
 import { latestLoads } from '../../app/latestLoads.js';
 import { roleLabel } from '../../app/modules.js';
+import { pendingRead } from '../../app/pendingRead.js';
 import { accessText, staffStatusPill, teacherOptionLabel } from './model.js';
 import * as q from './queries.js';
 
@@ -28,19 +29,13 @@ function teacherOptions(teachers) {
   return teachers.map((t) => html`<option value="${t.id}">${teacherOptionLabel(t)}</option>`);
 }
 
-/** Starts a read that never reports an unhandled failure: the page shows it, or drops it when gone. */
-function quiet(reading) {
-  reading.catch(() => {});
-  return reading;
-}
-
 /** The staff rows, read now. */
-export const readStaff = (ctx) => quiet(q.loadStaff(ctx.schoolId));
+export const readStaff = (ctx) => pendingRead(q.loadStaff(ctx.schoolId));
 
 /** The active teachers, then the assignments (read after the teachers, as the page draws them). */
 export function readAssignments(ctx) {
-  const teachers = quiet(q.activeTeachers(ctx.schoolId));
-  const rows = quiet(teachers.then(() => q.loadAssignments(ctx.schoolId)));
+  const teachers = pendingRead(q.activeTeachers(ctx.schoolId));
+  const rows = pendingRead(teachers.then(() => q.loadAssignments(ctx.schoolId)));
   return { teachers, rows };
 }
 

@@ -4,6 +4,7 @@
 import { showMessage } from '../../app/dialog.js';
 import { byId, html, setMarkup } from '../../app/dom.js';
 import { modulePageFrame } from '../../app/frame.js';
+import { pendingRead } from '../../app/pendingRead.js';
 import { errorJson } from '../../native/errorText.js';
 import { attendanceMessage, classListText, classOptionText, matchName } from './model.js';
 import * as q from './queries.js';
@@ -81,9 +82,7 @@ async function showTeacherClasses(ctx, reading) {
  * @param {import('../../app/router.js').PageContext} ctx
  */
 export function load(ctx) {
-  const rows = assignedRows(ctx);
-  rows.catch(() => {});
-  return { rows };
+  return { rows: pendingRead(assignedRows(ctx)) };
 }
 
 /**
