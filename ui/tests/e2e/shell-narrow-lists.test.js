@@ -94,3 +94,30 @@ app.test('the local backup list of Settings shows the longest file name whole in
   await page.setViewportSize({ width: 1280, height: 800 });
   assert.deepEqual(shown, { fits: true, inside: true });
 });
+
+app.test("a page's dialog lies above the sidebar at 960 pixels: nothing of it is hidden, and the sidebar is dimmed", async ({ page }) => {
+  assert.ok(school, 'the school signed in');
+  await page.setViewportSize({ width: 960, height: 800 });
+  const covered = [];
+  for (const { nav, open: opener, overlay } of [
+    { nav: 'navStudents', open: '#openAddStudent', overlay: '#studentModalOverlay' },
+    { nav: 'navPrincipal', open: '#openAddStaff', overlay: '#staffModalOverlay' },
+  ]) {
+    await page.click(`#${nav}`);
+    await page.click(opener);
+    await page.waitForSelector(`${overlay}:not([hidden])`);
+    // What lies on top at the dialog's left edge and in the middle of the sidebar.
+    const onTop = await page.evaluate((selector) => {
+      const shown = document.querySelector(selector);
+      const box = shown.querySelector('.tessary-modal-box').getBoundingClientRect();
+      const sidebar = document.querySelector('.dash-sidebar').getBoundingClientRect();
+      const points = { 'dialog edge': [box.left + 4, box.top + 40], sidebar: [sidebar.left + sidebar.width / 2, sidebar.top + sidebar.height / 2] };
+      return Object.entries(points).filter(([, [x, y]]) => !shown.contains(document.elementFromPoint(x, y))).map(([name]) => name);
+    }, overlay);
+    covered.push(...onTop.map((name) => `${overlay}: ${name}`));
+    await page.keyboard.press('Escape');
+    await page.evaluate((selector) => document.querySelector(selector).setAttribute('hidden', ''), overlay);
+  }
+  await page.setViewportSize({ width: 1280, height: 800 });
+  assert.deepEqual(covered, []);
+});
