@@ -1,6 +1,7 @@
 // The interface's only way to the school database: the SQL bridge's handle and one shared handle
 // per run.
 import { sqlClose, sqlExecute, sqlExecuteBatch, sqlLoad, sqlSelect } from './commands.js';
+import { ensureIdBlock } from './rowIds.js';
 import { applyUiSchema } from './uiSchema.js';
 
 /** A handle on one database of the SQL bridge. */
@@ -72,12 +73,13 @@ let ready = null;
 async function loadAndPrepare() {
   const db = await SqlDatabase.load(DATABASE_URL);
   await applyUiSchema(db);
+  await ensureIdBlock(db);
   return db;
 }
 
 /**
  * Resolves with the run's one database handle, after the first load (the bridge applies the
- * pending migrations) and the interface's table statements. Callers that arrive while the first
+ * pending migrations), the interface's table statements and the installation's id block. Callers that arrive while the first
  * load is under way share it. A failed load rejects every waiting caller with the bridge's
  * error and is forgotten, so the next call loads again.
  * @returns {Promise<SqlDatabase>}

@@ -1,0 +1,143 @@
+// New rows of the synced tables take their ids from a block of this installation's own, so that
+// rows made on two computers of one school never share a key in the row sync (a synced row is
+// named by its table and id). Block b holds the ids b × 2^32 + 1 … (b + 1) × 2^32 − 1; block 0
+// holds the rows made before blocks, by every computer alike. The block is drawn from the device
+// id once per database and kept in a local table that is never synced or backed up; a pull that
+// finds another computer's record inside it moves this installation to a new block.
+//
+// Every insert into a synced table keyed by `id` takes the id from `newRowId` (one row) or
+// `newRowIds` (an INSERT … SELECT of many rows); the layer check refuses one that does not.
+
+import { getOrCreateDeviceId } from './commands.js';
+import { schoolTables } from './tables.js';
+
+/** Ids per block. */
+export const idBlockSize = 2 ** 32;
+/** Blocks 1 … idBlockCount − 1 are drawn: the largest id stays below 2^53, exact in the page. */
+export const idBlockCount = 2 ** 21;
+
+const blockTable = 'local_id_block';
+
+/** Makes the block table where missing (one row: the block and the device id it was drawn for). */
+export const idBlockStatement = `CREATE TABLE IF NOT EXISTS ${blockTable} (
+  slot INTEGER PRIMARY KEY CHECK (slot = 1),
+  block INTEGER NOT NULL,
+  device_id TEXT
+)`;
+
+/** The synced tables whose rows are named by `id`: the tables whose inserts take block ids. */
+export const blockIdTables = Object.freeze(schoolTables.filter((t) => t.synced && t.key === 'id').map((t) => t.name));
+
+function checkedTable(table) {
+  if (!blockIdTables.includes(table)) throw new Error(`${table} takes no block ids`);
+  return table;
+}
+
+// The block's first id less one; null (so the row takes SQLite's own next id) while the
+// installation has no block yet.
+const blockStart = `b.block * ${idBlockSize}`;
+const blockEnd = `(b.block + 1) * ${idBlockSize}`;
+const highestInBlock = (table) => `(SELECT MAX(id) FROM ${table} WHERE id > ${blockStart} AND id < ${blockEnd})`;
+
+/**
+ * The SQL expression of the next free id of this installation's block in `table`: one more than
+ * the highest id of the block in use. Evaluated once per statement, so it names one row; an
+ * INSERT … SELECT of several rows takes `newRowIds`.
+ * @param {string} table one of `blockIdTables` (anything else throws)
+ * @returns {string}
+ */
+export function newRowId(table) {
+  const name = checkedTable(table);
+  return `(SELECT COALESCE(${highestInBlock(name)}, ${blockStart}) + 1 FROM ${blockTable} AS b WHERE b.slot = 1)`;
+}
+
+/**
+ * The SQL expression of consecutive free ids for the rows of an INSERT … SELECT: `newRowId` for
+ * its first row, one more for each further row.
+ * @param {string} table one of `blockIdTables`
+ * @returns {string}
+ */
+export function newRowIds(table) {
+  return `(${newRowId(table)} + ROW_NUMBER() OVER () - 1)`;
+}
+
+/**
+ * The SQL expression of the highest id of this installation's block in `table`: inside a unit,
+ * right after a statement took `newRowId`, the id that statement gave.
+ * @param {string} table one of `blockIdTables`
+ */
+export function lastRowId(table) {
+  const name = checkedTable(table);
+  return `(SELECT ${highestInBlock(name)} FROM ${blockTable} AS b WHERE b.slot = 1)`;
+}
+
+/** The block of an id, or null for an id that is not a positive safe integer. */
+export function blockOf(id) {
+  const n = typeof id === 'string' && /^\d+$/.test(id) ? Number(id) : id;
+  return Number.isSafeInteger(n) && n > 0 ? Math.floor(n / idBlockSize) : null;
+}
+
+/** A block drawn from a text: the same text always gives the same block, never block 0. */
+export function blockFromText(text) {
+  let h = 0x811c9dc5;
+  for (let i = 0; i < text.length; i += 1) h = Math.imul(h ^ text.charCodeAt(i), 0x01000193);
+  h = Math.imul(h ^ (h >>> 15), 0x2c1b3c6d);
+  h ^= h >>> 12;
+  return 1 + ((h >>> 0) % (idBlockCount - 1));
+}
+
+function randomBlock() {
+  const [n] = crypto.getRandomValues(new Uint32Array(1));
+  return 1 + (n % (idBlockCount - 1));
+}
+
+/**
+ * The installation's block and the device id it was drawn for, or null when it has none.
+ * Rejects when the database refuses.
+ * @returns {Promise<{block: number, deviceId: string|null}|null>}
+ */
+export async function currentIdBlock(db) {
+  const [row] = await db.select(`SELECT block, device_id FROM ${blockTable} WHERE slot = 1`, []);
+  return row ? { block: Number(row.block), deviceId: row.device_id ?? null } : null;
+}
+
+/**
+ * Makes the block table and, when the installation has no block yet, draws one from its device
+ * id (a random one when the device id cannot be had). Never rejects: without a block, new rows
+ * take SQLite's own next id, as before blocks, and the next start tries again.
+ */
+export async function ensureIdBlock(db) {
+  try {
+    await db.execute(idBlockStatement, []);
+    if (await currentIdBlock(db)) return;
+    let deviceId = null;
+    try {
+      deviceId = await getOrCreateDeviceId();
+    } catch {
+      deviceId = null;
+    }
+    const block = typeof deviceId === 'string' && deviceId !== '' ? blockFromText(deviceId) : randomBlock();
+    await db.execute(`INSERT OR IGNORE INTO ${blockTable} (slot, block, device_id) VALUES (1, ?, ?)`, [block, deviceId]);
+  } catch {
+    // Tried again at the next start.
+  }
+}
+
+/**
+ * Moves the installation to a new block, drawn at random outside `taken` (blocks seen in use by
+ * other computers). Answers the new block. Rejects when the database refuses.
+ * @param {Iterable<number>} taken
+ * @returns {Promise<number>}
+ */
+export async function moveIdBlock(db, taken) {
+  const avoid = new Set(taken);
+  const current = await currentIdBlock(db);
+  if (current) avoid.add(current.block);
+  let block = randomBlock();
+  while (avoid.has(block)) block = randomBlock();
+  await db.execute(
+    `INSERT INTO ${blockTable} (slot, block, device_id) VALUES (1, ?, ?) ON CONFLICT(slot) DO UPDATE SET block = excluded.block`,
+    [block, current?.deviceId ?? null],
+  );
+  return block;
+}
