@@ -2,7 +2,9 @@
 -- from through the project's REST interface.
 --
 -- Run this whole file once in the project's SQL editor. Running it again is harmless: tables are
--- created only when missing, and the access rules are replaced with the same ones.
+-- created only when missing, and the access rules and triggers are replaced with the same ones.
+-- A project set up with an earlier version of this file keeps working; run the file again so
+-- that the cloud, not the computers' clocks, stamps the sync records.
 --
 -- Only ciphertext is stored: every backup and every row is encrypted on the school's computers
 -- with the school's passphrase (or CLOUD_ENCRYPTION_KEY) before it is sent. The school code,
@@ -64,8 +66,10 @@ create trigger tessary_data_vault_touch
   before insert or update on public.tessary_data_vault
   for each row execute function public.tessary_touch_updated_at();
 
--- One encrypted row per school, table and row key. `updated_at` is the pushing computer's time
--- (one value per push); pulls ask for the records newer than their last sync.
+-- One encrypted row per school, table and row key. `updated_at` is the cloud's own time of the
+-- last write (set below, whatever the pushing computer sends), so a computer whose clock is
+-- wrong neither hides its records from the others nor misses theirs; pulls ask for the records
+-- newer than the newest one they have seen.
 create table if not exists public.tessary_sync_records (
   school_code text not null,
   table_name text not null,
@@ -79,6 +83,11 @@ create table if not exists public.tessary_sync_records (
 
 create index if not exists tessary_sync_records_school_updated
   on public.tessary_sync_records (school_code, updated_at);
+
+drop trigger if exists tessary_sync_records_touch on public.tessary_sync_records;
+create trigger tessary_sync_records_touch
+  before insert or update on public.tessary_sync_records
+  for each row execute function public.tessary_touch_updated_at();
 
 -- Per-table copies of the sync records of fifteen tables, one row per school and row key.
 -- The program writes them after each batch and never reads them; they make a school's records of
@@ -104,6 +113,11 @@ begin
          constraint %I primary key (school_code, row_key)
        )',
       'sync_' || mirrored, 'sync_' || mirrored || '_key');
+    -- The copies carry the cloud's time of their write too.
+    execute format('drop trigger if exists %I on public.%I', 'sync_' || mirrored || '_touch', 'sync_' || mirrored);
+    execute format(
+      'create trigger %I before insert or update on public.%I for each row execute function public.tessary_touch_updated_at()',
+      'sync_' || mirrored || '_touch', 'sync_' || mirrored);
   end loop;
 end;
 $$;

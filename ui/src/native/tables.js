@@ -6,34 +6,43 @@
 //   key       the column that names a row within its table in the row sync
 //   backedUp  part of a backup snapshot (and so replaced by a restore)
 //   synced    carried by the row sync
+//   madeAt    the column that holds when the row was made, never changed afterwards: two rows
+//             with one id but different times were made apart, on two computers (null: the
+//             table has none, and its rows are never changed, so any difference tells)
+//   uniqueName the column whose value is unique within the school, or null
+//   refs      the columns that hold the id of another table's row, by column: {column: table}
 
-const table = (name, { key = 'id', backedUp = true, synced = true } = {}) => Object.freeze({ name, key, backedUp, synced });
+const table = (name, { key = 'id', backedUp = true, synced = true, madeAt = 'created_at', unique = null, refs = {} } = {}) =>
+  Object.freeze({ name, key, backedUp, synced, madeAt, uniqueName: unique, refs: Object.freeze(refs) });
 
-/** @type {ReadonlyArray<Readonly<{name: string, key: string, backedUp: boolean, synced: boolean}>>} */
+/**
+ * @type {ReadonlyArray<Readonly<{name: string, key: string, backedUp: boolean, synced: boolean,
+ *   madeAt: string|null, uniqueName: string|null, refs: Readonly<Record<string, string>>}>>}
+ */
 export const schoolTables = Object.freeze([
   table('schools', { key: 'school_code' }),
   table('students'),
   table('teachers'),
-  table('staff_users'),
-  table('gate_logs'),
+  table('staff_users', { unique: 'username' }),
+  table('gate_logs', { madeAt: 'logged_at' }),
   table('library_books'),
-  table('library_issues'),
+  table('library_issues', { madeAt: 'issued_at', refs: { book_id: 'library_books' } }),
   table('canteen_items'),
-  table('canteen_sales'),
+  table('canteen_sales', { madeAt: 'sold_at', refs: { item_id: 'canteen_items' } }),
   table('transport_routes'),
-  table('transport_students'),
-  table('fee_invoices'),
-  table('fee_types'),
-  table('fee_structures'),
-  table('fee_invoice_lines'),
-  table('teacher_class_assignments'),
-  table('timetable_slots'),
-  table('academic_years'),
-  table('school_settings', { key: 'school_id' }),
+  table('transport_students', { refs: { route_id: 'transport_routes' } }),
+  table('fee_invoices', { madeAt: 'issued_at', refs: { student_id: 'students' } }),
+  table('fee_types', { unique: 'code' }),
+  table('fee_structures', { refs: { fee_type_id: 'fee_types' } }),
+  table('fee_invoice_lines', { madeAt: null, refs: { invoice_id: 'fee_invoices', fee_type_id: 'fee_types' } }),
+  table('teacher_class_assignments', { refs: { teacher_id: 'teachers' } }),
+  table('timetable_slots', { refs: { teacher_id: 'teachers' } }),
+  table('academic_years', { unique: 'label' }),
+  table('school_settings', { key: 'school_id', madeAt: null }),
   table('lms_materials'),
   table('lms_assignments'),
   // The sync settings record belongs to this computer's set-up: backed up, never synced.
-  table('cloud_backup_meta', { key: 'school_id', synced: false }),
+  table('cloud_backup_meta', { key: 'school_id', synced: false, madeAt: null }),
 ]);
 
 /** The names of the backed-up tables, parents first. */
@@ -41,3 +50,11 @@ export const backupTableNames = Object.freeze(schoolTables.filter((t) => t.backe
 
 /** The names of the synced tables, parents first. */
 export const syncTableNames = Object.freeze(schoolTables.filter((t) => t.synced).map((t) => t.name));
+
+/** The school table of that name, or undefined. */
+export const schoolTable = (name) => schoolTables.find((t) => t.name === name);
+
+/** The columns of other tables that hold ids of the table's rows, as [{table, column}]. */
+export function referencesTo(name) {
+  return schoolTables.flatMap((t) => Object.entries(t.refs).filter(([, to]) => to === name).map(([column]) => ({ table: t.name, column })));
+}

@@ -6,14 +6,16 @@
 // (runContext.js), the sync settings record (syncSettings.js) and progress (syncProgress.js).
 //
 //   sign-in:   rememberPassphrase / resolvePassphrase, startAutoSync, then runSyncNow (shows
-//              `syncFailureAlertText` on "alert"; asks for a passphrase on "needs_passphrase")
+//              `syncFailureAlertText` on "alert"; asks for a passphrase on "needs_passphrase"),
+//              then shows what the run's pull noted (`takePullNotes`)
 //   sign-out:  await runSync(id, code, {force: true}), then stopAutoSync and forgetPassphrase
 //   pages:     scheduleSyncFor(context) after a change (a page's `ctx.changed()` does it)
 //   restore:   restoreSnapshot(envelope), restoreBackupText(encryptedText, passphrase),
 //              pullVault(schoolCode, passphrase) → "not_configured" | "restored" | "empty" | "error",
 //              openBackupText + restoreInSlot for a file chosen by the user; a restore answers
 //              what it could not bring back, which its message shows (withRestoreLosses)
-//   the cloud sync panel: syncNow, pullFromCloud, restoreInSlot (each in the school's run slot)
+//   the cloud sync panel: syncNow, pullFromCloud, restoreInSlot (each in the school's run slot;
+//              syncNow and pullFromCloud answer their pull's notes)
 //
 // Progress of a long pull or push. `runSync`, `runSyncNow` (options `onProgress`),
 // `pushSyncRecords`, `pullSyncRecords` (4th argument `{onProgress}`) and `runFullBackup` (5th
@@ -47,6 +49,7 @@
 
 export { scheduleSync, scheduleSyncFor, startAutoSync, stopAutoSync, syncTickMs, syncDebounceMs } from './runs/syncSchedule.js';
 export { runSync, runSyncNow, isBackupDue, inSyncSlot } from './runs/syncRuns.js';
+export { takePullNotes } from './runs/pullNotes.js';
 export { syncNow, pullFromCloud, restoreInSlot } from './runs/userRuns.js';
 export { runFullBackup } from './backup/fullBackup.js';
 export {

@@ -127,28 +127,36 @@ describe('REST forms the program sends', () => {
     assert.equal(JSON.parse(res.text).code, '23514');
   });
 
-  test('sync fetch filters by school and time, in time order; an unencoded "+" reads as a space', async () => {
+  test('the cloud stamps sync records with its own time; fetch filters by school and time, in time order', async () => {
     const record = (school, key, time) => ({ school_code: school, table_name: 'students', row_key: key,
       device_id: 'dev-1', payload_cipher: `c${key}`, deleted: 0, updated_at: time });
-    await upsert('tessary_sync_records', 'school_code,table_name,row_key', [
-      record('T1', 'b', '2026-01-31T08:16:00.000Z'),
-      record('T1', 'a', '2026-01-31T08:15:00.000Z'),
-      record('T1', 'c', '2026-01-31T10:00:00.000Z'),
-      record('T2', 'd', '2026-01-31T09:00:00.000Z'),
-    ]);
+    // Pushed one after another, each claiming an earlier time than the one before (clocks that
+    // run behind): only the order of arrival counts.
+    const pushes = [['T1', 'a', '2026-03-01T00:00:00.000Z'], ['T2', 'd', '2025-01-01T00:00:00.000Z'],
+      ['T1', 'b', '2024-01-01T00:00:00.000Z'], ['T1', 'c', '2000-01-01T00:00:00.000Z']];
+    for (const [school, key, time] of pushes) {
+      assert.equal((await upsert('tessary_sync_records', 'school_code,table_name,row_key', [record(school, key, time)])).status, 201);
+    }
     const fetchSince = (since) => send('GET', '/rest/v1/tessary_sync_records?school_code=eq.T1'
       + '&select=school_code,table_name,row_key,device_id,payload_cipher,deleted,updated_at&order=updated_at.asc'
       + (since ? `&updated_at=gt.${since}` : ''));
+    const keysSince = async (since) => JSON.parse((await fetchSince(since)).text).map((r) => r.row_key);
 
-    const all = await fetchSince(null);
-    assert.deepEqual(JSON.parse(all.text).map((r) => r.row_key), ['a', 'b', 'c']);
-    const newer = await fetchSince(encodeURIComponent('2026-01-31T08:15:00.000Z'));
-    assert.deepEqual(JSON.parse(newer.text).map((r) => r.row_key), ['b', 'c']);
-    // "+05:30" written raw arrives as " 05:30", which is no time: the program must encode it.
-    const raw = await fetchSince('2026-01-31T14:00:00.000+05:30');
-    assert.equal(raw.status, 400);
-    const encoded = await fetchSince(encodeURIComponent('2026-01-31T14:00:00.000+05:30'));
-    assert.deepEqual(JSON.parse(encoded.text).map((r) => r.row_key), ['c']);
+    const rows = JSON.parse((await fetchSince(null)).text);
+    assert.deepEqual(rows.map((r) => r.row_key), ['a', 'b', 'c']);
+    const stamps = rows.map((r) => Date.parse(r.updated_at));
+    assert.ok(stamps[0] < stamps[1] && stamps[1] <= stamps[2], `stamped in order of arrival: ${rows.map((r) => r.updated_at)}`);
+    assert.ok(stamps.every((t, i) => t !== Date.parse(pushes.filter((p) => p[0] === 'T1')[i][2])), 'the sent times are not kept');
+
+    // Between a and b, written with an offset: "+05:30" written raw arrives as " 05:30", which is
+    // no time, so the program must encode it.
+    const between = new Date(Math.floor((stamps[0] + stamps[1]) / 2) + 5.5 * 3600 * 1000).toISOString().replace('Z', '+05:30');
+    assert.equal((await fetchSince(between)).status, 400);
+    assert.deepEqual(await keysSince(encodeURIComponent(between)), ['b', 'c']);
+
+    // Written again, a record moves to the end, whatever time it claims.
+    await upsert('tessary_sync_records', 'school_code,table_name,row_key', [record('T1', 'a', '1999-01-01T00:00:00.000Z')]);
+    assert.deepEqual(await keysSince(null), ['b', 'c', 'a']);
   });
 
   test('every mirror takes its upsert; tables without a mirror have none', async () => {

@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
+import { blockFromText } from '../../src/native/rowIds.js';
 import { UI_SCHEMA_STATEMENTS } from '../../src/native/uiSchema.js';
 
 let fresh = 0;
@@ -19,13 +20,28 @@ function deferred() {
 
 /**
  * A stand-in for the native bridge: every load waits for the test to settle it; executes
- * answer at once (or reject when `failExecute` says so).
+ * answer at once (or reject when `failExecute` says so). The installation's id block (its
+ * statements and the device id) is kept apart, in `block` and `blockCalls`.
  */
-function fakeBridge({ failExecute = () => false, rows = () => [] } = {}) {
+function fakeBridge({ failExecute = () => false, rows = () => [], deviceId = 'dev-1700000000000-00000000000000aa', block = null } = {}) {
   const calls = [];
   const loads = [];
+  const blockCalls = [];
+  const state = { calls, loads, blockCalls, block };
+  const blockStep = (cmd, args) => {
+    if (cmd === 'get_or_create_device_id') return deviceId === null ? Promise.reject('app_data_dir: no home') : Promise.resolve(deviceId);
+    if (!/\blocal_id_block\b/.test(args?.query ?? '')) return null;
+    if (cmd === 'plugin:sql|select') return Promise.resolve(state.block ? [{ block: state.block.block, device_id: state.block.deviceId }] : []);
+    if (/^INSERT OR IGNORE/.test(args.query)) state.block ??= { block: args.values[0], deviceId: args.values[1] };
+    return Promise.resolve([1, 0]);
+  };
   globalThis.__TESSARY__ = {
     invoke(cmd, args) {
+      const blockAnswer = blockStep(cmd, args);
+      if (blockAnswer) {
+        blockCalls.push(cmd);
+        return blockAnswer;
+      }
       calls.push([cmd, args]);
       if (cmd === 'plugin:sql|load') {
         const d = deferred();
@@ -42,7 +58,7 @@ function fakeBridge({ failExecute = () => false, rows = () => [] } = {}) {
       return Promise.reject(`Command ${cmd} not found`);
     },
   };
-  return { calls, loads };
+  return state;
 }
 
 const settle = () => new Promise((resolve) => setImmediate(resolve));
@@ -83,6 +99,24 @@ test('no caller gets the handle before the table statements have finished', asyn
   bridge.loads[0].resolve('sqlite:tessary.db');
   await waiting;
   assert.equal(executesWhenResolved, 19);
+});
+
+test('the handle is ready once the installation has its id block, drawn from the device id', async (t) => {
+  const cases = [
+    { what: 'a new installation', block: null, deviceId: 'dev-1700000000000-00000000000000aa', drawn: blockFromText('dev-1700000000000-00000000000000aa') },
+    { what: 'a block drawn before stays', block: { block: 12345, deviceId: 'dev-old' }, deviceId: 'dev-new', drawn: 12345 },
+    { what: 'no device id: a block all the same', block: null, deviceId: null, drawn: 'any' },
+  ];
+  for (const c of cases) {
+    const { getDatabase, bridge } = await freshDatabase(t, { block: c.block, deviceId: c.deviceId });
+    const waiting = getDatabase();
+    bridge.loads[0].resolve('sqlite:tessary.db');
+    await waiting;
+    assert.ok(bridge.block, c.what);
+    if (c.drawn !== 'any') assert.equal(bridge.block.block, c.drawn, c.what);
+    assert.ok(bridge.block.block >= 1 && bridge.block.block < 2 ** 21, c.what);
+    assert.equal(bridge.blockCalls.includes('get_or_create_device_id'), c.block === null, `${c.what}: the device id is asked only to draw`);
+  }
 });
 
 test('a failed load rejects every waiting caller with the bridge error and the next call loads again', async (t) => {

@@ -35,6 +35,8 @@ test('each query sends its values in the order of its statement; one answers nul
     invoke(cmd, args) {
       if (cmd === 'plugin:sql|load') return Promise.resolve(args.db);
       if (UI_SCHEMA_STATEMENTS.includes(args.query)) return Promise.resolve([0, 0]);
+      // The installation's id block, as the database opens: it has one.
+      if (/\blocal_id_block\b/.test(args.query ?? '')) return Promise.resolve(cmd === 'plugin:sql|select' ? [{ block: 7 }] : [0, 0]);
       sent.push([args.query.split(' ')[0], args.values]);
       return Promise.resolve(cmd === 'plugin:sql|select' ? [] : [affected, 9]);
     },

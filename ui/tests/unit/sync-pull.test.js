@@ -120,20 +120,23 @@ test('the school row updates in place; the settings row keeps the local logo unl
   }
 });
 
-test('a row that could not be written is tried again after the others of the pull', async () => {
+test('a row is written after the rows it refers to, whatever their order in the cloud; one that fails is tried again', async () => {
   world.reset({ columns });
   world.cloudRecords = [
     await record('library_issues', { id: 5, school_id: 4, book_id: 9, borrower_name: 'Asha' }, { updated_at: '2026-01-31T08:00:00.000Z' }),
     await record('library_books', { id: 9, school_id: 4, title: 'Atlas' }, { updated_at: '2026-01-31T09:00:00.000Z' }),
   ];
-  // The loan's foreign key holds only once the book is in.
+  // The loan's foreign key holds only once the book is in; and its first write fails all the same.
   let bookIn = false;
+  let loanTries = 0;
   world.unitAnswer = (s) => {
     if (s.query.includes('INTO library_books')) bookIn = true;
-    return s.query.includes('INTO library_issues') && !bookIn ? 0 : 1;
+    if (!s.query.includes('INTO library_issues')) return 1;
+    loanTries += 1;
+    return bookIn && loanTries > 1 ? 1 : 0;
   };
   assert.equal(await pullSyncRecords(4, 'S4', passphrase), 'merged');
-  assert.deepEqual(world.units.map((unit) => unit.map((s) => s.values[0])), [[5, 9], [5]]);
+  assert.deepEqual(world.units.map((unit) => unit.map((s) => s.values[0])), [[9, 5], [5]]);
 });
 
 test('pull outcomes without a write', async () => {
@@ -259,22 +262,18 @@ test('a pull tells its caller the records handled of the records fetched', async
   assert.ok(seen.every((p, i) => i === 0 || p.done >= seen[i - 1].done));
 });
 
-test('the pull mark: the newest merged record, never later than now; the next pull starts a day before it', async () => {
+test('the pull mark: the newest cloud time seen, whatever this computer\'s clock says; the next pull starts a day before it', async () => {
   const cases = [
     { what: 'records of one push', stamps: ['2026-01-31T08:00:00.000Z', '2026-01-31T09:30:00.000Z'], mark: '2026-01-31T09:30:00.000Z' },
     { what: 'a stamp that is not a time is passed over', stamps: ['2026-01-31T08:00:00.000Z', 'yesterday'], mark: '2026-01-31T08:00:00.000Z' },
-    { what: 'a clock years ahead', stamps: ['2099-01-01T00:00:00.000Z'], mark: 'now' },
+    { what: 'cloud times years after this computer\'s clock', stamps: ['2099-01-01T00:00:00.000Z'], mark: '2099-01-01T00:00:00.000Z' },
+    { what: 'cloud times years before it', stamps: ['2001-05-01T00:00:00.000Z'], mark: '2001-05-01T00:00:00.000Z' },
   ];
   for (const c of cases) {
     world.reset({ columns });
     world.cloudRecords = await Promise.all(c.stamps.map((stamp, i) => record('students', { id: i + 1, school_id: 4, full_name: 'A' }, { updated_at: stamp })));
-    const before = Date.now();
     assert.equal(await pullSyncRecords(4, 'S4', passphrase), 'merged', c.what);
-    if (c.mark === 'now') {
-      assert.ok(Date.parse(world.pullMark) >= before && Date.parse(world.pullMark) <= Date.now(), c.what);
-    } else {
-      assert.equal(world.pullMark, c.mark, c.what);
-    }
+    assert.equal(world.pullMark, c.mark, c.what);
     const mark = world.pullMark;
     await pullSyncRecords(4, 'S4', passphrase);
     const since = callsOf(world, 'supabase_fetch_sync_records')[1].since;

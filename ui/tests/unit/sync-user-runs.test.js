@@ -91,5 +91,5 @@ test('a failing listener does not stop a run; PULL answers both outcomes', async
   fresh();
   world.configured = false;
   const outcome = await pullFromCloud(4, 'S4', passphrase, { onProgress: () => { throw new Error('page gone'); } });
-  assert.deepEqual(outcome, { rows: 'not_configured', vault: 'not_configured', vaultError: null, vaultLosses: null });
+  assert.deepEqual(outcome, { rows: 'not_configured', vault: 'not_configured', vaultError: null, vaultLosses: null, notes: [] });
 });

@@ -91,6 +91,14 @@ export function shownTime(value) {
   return Number.isNaN(time.getTime()) ? String(value) : time.toLocaleString();
 }
 
+/** A time as this computer's clock shows it, hours and minutes ("09:14"). */
+export function clockTime(value) {
+  const time = new Date(value);
+  if (Number.isNaN(time.getTime())) return String(value);
+  const two = (n) => String(n).padStart(2, '0');
+  return `${two(time.getHours())}:${two(time.getMinutes())}`;
+}
+
 /** A text field's value trimmed, or null when empty. */
 export function trimmedOrNull(text) {
   const trimmed = String(text ?? '').trim();
@@ -114,10 +122,14 @@ export function savedSettingsText(configured) {
         'Paste SUPABASE_URL + SUPABASE_ANON_KEY to enable advanced cloud vault.';
 }
 
+/** A report with a pull's notes after it, each a paragraph of its own. */
+const withNotes = (report, notes) => ({ ...report, text: report.text + (notes ?? []).map((note) => `\n\n${note}`).join('') });
+
 /**
- * The report of a SYNC NOW run and its kind: the paths and rows, then the cloud paragraph. A run
- * in which the vault or the push succeeded but the other failed reports the failure as a
- * warning, not as everything uploaded.
+ * The report of a SYNC NOW run and its kind: the paths and rows, then the cloud paragraph, then
+ * the pull's notes. A run in which the vault or the push succeeded but the other failed reports
+ * the failure as a warning, not as everything uploaded; a run that found nothing written since
+ * its last backup says that the vault was left as it was.
  * @param {import('../../sync/backup/fullBackup.js').FullBackupResult} result
  * @returns {{text: string, kind: 'success'|'error'}}
  */
@@ -127,7 +139,14 @@ export function syncReport(result) {
   lines.push(`Rows pushed: ${result.rowsPushed}`);
   let cloud = '';
   let kind = 'error';
-  if (result.supabaseOk && !result.supabaseError) {
+  if (result.supabaseOk && !result.supabaseError && result.vaultUnchangedSince) {
+    const since = clockTime(result.vaultUnchangedSince);
+    cloud =
+      result.rowsPushed > 0
+        ? `Supabase: vault unchanged since ${since}; row sync uploaded (ciphertext only).`
+        : `Supabase: vault unchanged since ${since}, nothing new to upload.`;
+    kind = 'success';
+  } else if (result.supabaseOk && !result.supabaseError) {
     cloud = 'Supabase: vault + row sync uploaded (ciphertext only).';
     kind = 'success';
   } else if (result.supabaseNag) {
@@ -136,7 +155,7 @@ export function syncReport(result) {
       'Local/OneDrive backup is still safe.';
     kind = 'success';
   } else if (result.supabaseError) cloud = `Supabase warning: ${result.supabaseError}`;
-  return { text: `Encrypted sync complete.\n\n${lines.join('\n')}${cloud ? `\n\n${cloud}` : ''}`, kind };
+  return withNotes({ text: `Encrypted sync complete.\n\n${lines.join('\n')}${cloud ? `\n\n${cloud}` : ''}`, kind }, result.notes);
 }
 
 /**
@@ -163,10 +182,11 @@ export function pullReport(vault, rows) {
 
 /**
  * The PULL report, with the vault's failure (another school's backup, a failed safety copy) after
- * a generic one, and what a restored vault backup could not bring back after a success.
+ * a generic one, what a restored vault backup could not bring back after a success, and the
+ * rows' notes (rows with one unique name made on two computers).
  */
-export function pullReportWithCause(vault, rows, vaultError, vaultLosses = null) {
-  const report = pullReport(vault, rows);
+export function pullReportWithCause(vault, rows, vaultError, vaultLosses = null, notes = []) {
+  const report = withNotes(pullReport(vault, rows), notes);
   if (report.kind === 'error' && vault === 'error' && vaultError) return { ...report, text: `${report.text}\n\n${vaultError}` };
   if (vault === 'restored') return { ...report, text: withRestoreLosses(report.text, vaultLosses) };
   return report;

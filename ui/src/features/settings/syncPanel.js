@@ -263,8 +263,8 @@ export function attachCloudSyncPanel(ctx) {
       if (!confirmed) return;
       rememberPassphrase(schoolId, passphrase);
       showProgress({ step: 'pull' });
-      const { rows, vault, vaultError, vaultLosses } = await pullFromCloud(schoolId, code, passphrase, { onProgress: showProgress });
-      const report = pullReportWithCause(vault, rows, vaultError, vaultLosses);
+      const { rows, vault, vaultError, vaultLosses, notes } = await pullFromCloud(schoolId, code, passphrase, { onProgress: showProgress });
+      const report = pullReportWithCause(vault, rows, vaultError, vaultLosses, notes);
       void showMessage(report.text, report.kind);
       await Promise.all([refreshBackupFileList(), refreshStatusLines(schoolId)]);
     }),

@@ -14,6 +14,7 @@ import {
   rememberPassphrase,
   resolvePassphrase,
   runSyncNow,
+  takePullNotes,
   startAutoSync,
   syncFailureAlertText,
 } from '../../sync/index.js';
@@ -38,8 +39,9 @@ async function askPassphrase(schoolCode) {
 
 /**
  * The start of a signed-in period for the school row. Never rejects; its only messages are the
- * passphrase prompt (with its warning for a passphrase that does not open the newest backup) and,
- * after the third failed sync in a row, the repeated-failure alert.
+ * passphrase prompt (with its warning for a passphrase that does not open the newest backup),
+ * after the third failed sync in a row the repeated-failure alert, and otherwise what the run's
+ * pull noted of rows made on two computers.
  * @param {object} school the signed-in school's `schools` row
  * @returns {Promise<void>}
  */
@@ -75,6 +77,11 @@ export async function afterLogin(school) {
     }
 
     if (outcome === 'alert') void showMessage(syncFailureAlertText, 'error');
+    else {
+      // A row of this computer that gave way to one of another is not gone in silence.
+      const notes = takePullNotes(schoolId);
+      if (notes.length > 0) void showMessage(notes.join('\n\n'), 'info');
+    }
   } catch {
     // Background work: the signed-in page stays usable whatever the sync does.
   }

@@ -1,7 +1,7 @@
 // The full backup run: snapshot, encryption, local file, sync-folder copy, cloud vault, row push
 // and the bookkeeping in the school's sync settings record.
 
-import { copyBackupToSyncFolder, writeCloudBackup } from '../../native/commands.js';
+import { copyBackupToSyncFolder, listCloudBackups, writeCloudBackup } from '../../native/commands.js';
 import { buildSnapshot, encryptBackup, makeBackupFileName } from './backupFormat.js';
 import { getDatabase } from '../../native/database.js';
 import { retireChangeLog } from '../rows/changeLog.js';
@@ -22,14 +22,33 @@ export const shortPassphraseText = 'Passphrase must be at least 6 characters.';
  * @property {string|null} supabaseError their error texts joined by " | ", or null
  * @property {boolean} supabaseNag both found the cloud not configured
  * @property {number} rowsPushed
+ * @property {string|null} vaultUnchangedSince when nothing was written since this session's last
+ *   whole backup: that backup's time (its file, copy and vault upload are answered as they are,
+ *   and nothing was uploaded to the vault); otherwise null
  */
 
 /**
+ * Whether the last backup's file is still in the backup folder; its sync-folder copy is made
+ * again (a cheap local copy), so that both paths a message names exist. Answers false when the
+ * file is gone or the copy fails: the run then backs up whole.
+ */
+async function stillThere(backup, folder) {
+  try {
+    if (!(await listCloudBackups()).includes(backup.filename)) return false;
+    if (backup.syncPath !== null && folder !== '') await copyBackupToSyncFolder({ filename: backup.filename, syncFolder: folder });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/**
  * The whole backup: file, sync-folder copy and vault upload. When this session's last whole
- * backup was taken with nothing written since (see lastBackup.js), its file, copy and vault
- * already hold exactly this data and are answered as they are, without a new file or upload;
- * this keeps an unchanged school's run short, and keeps a computer with nothing new from
- * overwriting a vault another computer filled since. Rejects as `runFullBackup` does.
+ * backup was taken with nothing written since (see lastBackup.js) and its file is still there,
+ * its file, copy and vault already hold exactly this data and are answered as they are, without
+ * a new file or upload (`unchangedSince` its time); this keeps an unchanged school's run short,
+ * and keeps a computer with nothing new from overwriting a vault another computer filled since.
+ * Rejects as `runFullBackup` does.
  */
 async function wholeBackup(run, schoolCode, passphrase, folder) {
   const { schoolId } = run;
@@ -38,9 +57,9 @@ async function wholeBackup(run, schoolCode, passphrase, folder) {
   if (!configured) await retireChangeLog(await getDatabase());
   const state = configured ? await backupState(run, folder) : null;
   const unchanged = unchangedBackup(schoolId, state, passphrase);
-  if (unchanged) {
-    const { filename, localPath, syncPath } = unchanged;
-    return { filename, localPath, syncPath, vault: { ok: true, error: null, nag: false } };
+  if (unchanged && (await stillThere(unchanged, folder))) {
+    const { filename, localPath, syncPath, at } = unchanged;
+    return { filename, localPath, syncPath, vault: { ok: true, error: null, nag: false }, unchangedSince: at };
   }
   forgetBackup(schoolId);
 
@@ -51,8 +70,8 @@ async function wholeBackup(run, schoolCode, passphrase, folder) {
   const syncPath =
     folder !== '' ? await copyBackupToSyncFolder({ filename, syncFolder: folder }) : null;
   const vault = await uploadVault(schoolCode, encrypted, run);
-  if (vault.ok) rememberBackup(schoolId, { state, passphrase, filename, localPath, syncPath });
-  return { filename, localPath, syncPath, vault };
+  if (vault.ok) rememberBackup(schoolId, { state, passphrase, filename, localPath, syncPath, at: new Date().toISOString() });
+  return { filename, localPath, syncPath, vault, unchangedSince: null };
 }
 
 /**
@@ -69,7 +88,7 @@ export async function fullBackupRun(run, schoolCode, passphrase, syncFolder, opt
   if (typeof passphrase !== 'string' || passphrase.length < minPassphraseLength) throw new Error(shortPassphraseText);
 
   const folder = typeof syncFolder === 'string' ? syncFolder.trim() : '';
-  const { filename, localPath, syncPath, vault } = await wholeBackup(run, schoolCode, passphrase, folder);
+  const { filename, localPath, syncPath, vault, unchangedSince } = await wholeBackup(run, schoolCode, passphrase, folder);
   // The push's success goes into the one record written below.
   const push = await pushInRun(run, schoolCode, passphrase, { onProgress: options?.onProgress, ownRecord: false });
 
@@ -107,6 +126,7 @@ export async function fullBackupRun(run, schoolCode, passphrase, syncFolder, opt
       supabaseError: joined,
       supabaseNag: vault.nag && push.nag,
       rowsPushed: push.count,
+      vaultUnchangedSince: unchangedSince,
     },
     failCount,
   };

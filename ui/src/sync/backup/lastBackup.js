@@ -7,7 +7,10 @@
 import { writeMark } from '../rows/changeLog.js';
 import { fingerprintOf } from '../rows/rowFingerprints.js';
 
-/** By school id as text. @type {Map<string, {state: string, passphrase: string, filename: string, localPath: string, syncPath: string|null}>} */
+/**
+ * By school id as text; `at` is when the backup was taken.
+ * @type {Map<string, {state: string, passphrase: string, filename: string, localPath: string, syncPath: string|null, at: string}>}
+ */
 const lastBackups = new Map();
 
 /** Members of the sync settings record that each run rewrites; they are not backup settings. */
@@ -51,7 +54,7 @@ export function unchangedBackup(schoolId, state, passphrase) {
 /**
  * Remembers a whole backup whose file, copy and vault upload all succeeded, taken in `state`.
  * @param {number} schoolId
- * @param {{state: string|null, passphrase: string, filename: string, localPath: string, syncPath: string|null}} backup
+ * @param {{state: string|null, passphrase: string, filename: string, localPath: string, syncPath: string|null, at: string}} backup
  */
 export function rememberBackup(schoolId, backup) {
   if (backup.state === null) lastBackups.delete(String(schoolId));

@@ -11,21 +11,37 @@ import { restoreSnapshot } from './restoreSnapshot.js';
 export const safetyBackupFailedText = 'Could not save a copy of the current data before the restore, so nothing was restored: ';
 
 /**
- * The safety copy's name: the school's usual backup name with "-pre-restore" before the
- * extension, so it is listed among the backups.
+ * A copy's name: the school's usual backup name with the reason ("-pre-restore", "-pre-pull")
+ * before the extension, so it is listed among the backups.
  * @param {string} schoolCode
+ * @param {string} [reason]
  */
-export function safetyBackupFileName(schoolCode) {
-  return makeBackupFileName(schoolCode).replace(/\.tessary\.bak$/, '-pre-restore.tessary.bak');
+export function safetyBackupFileName(schoolCode, reason = '-pre-restore') {
+  return makeBackupFileName(schoolCode).replace(/\.tessary\.bak$/, `${reason}.tessary.bak`);
 }
 
 /**
- * Writes the current data of the local school that the envelope would replace, encrypted with
- * the passphrase, into the local backup folder. The copy never replaces a file: when a copy of
- * the same minute exists (a second restore right after the first), the native side writes it as
- * "…-pre-restore-2.tessary.bak", "-3", and so on. Answers the file's path, or null when this
- * computer has no such school (nothing to keep). Rejects with an Error beginning with
- * `safetyBackupFailedText` when the copy cannot be made.
+ * Writes the school's current data, encrypted with the passphrase, into the local backup folder
+ * under `safetyBackupFileName`. The copy never replaces a file: when a copy of the same minute
+ * exists, the native side writes it as "…-2.tessary.bak", "-3", and so on. Answers the path
+ * written. Rejects with the failure of the snapshot, the encryption or the write.
+ * @param {number} schoolId
+ * @param {string} schoolCode
+ * @param {string} passphrase
+ * @param {string} reason
+ * @returns {Promise<string>}
+ */
+export async function writeSchoolCopy(schoolId, schoolCode, passphrase, reason) {
+  const snapshot = await buildSnapshot(schoolId, schoolCode);
+  const encrypted = await encryptBackup(JSON.stringify(snapshot), passphrase);
+  return writeCloudBackup({ filename: safetyBackupFileName(schoolCode, reason), contentBase64: encrypted, keepExisting: true });
+}
+
+/**
+ * Writes the current data of the local school that the envelope would replace (see
+ * `writeSchoolCopy`). Answers the file's path, or null when this computer has no such school
+ * (nothing to keep). Rejects with an Error beginning with `safetyBackupFailedText` when the copy
+ * cannot be made.
  * @param {import('../backup/backupFormat.js').BackupEnvelope} envelope
  * @param {string} passphrase
  * @returns {Promise<string|null>}
@@ -34,14 +50,7 @@ export async function writeSafetyBackup(envelope, passphrase) {
   try {
     const local = await localSchoolOf(await getDatabase(), envelope);
     if (!local) return null;
-    const code = String(local.school_code);
-    const snapshot = await buildSnapshot(local.id, code);
-    const encrypted = await encryptBackup(JSON.stringify(snapshot), passphrase);
-    return await writeCloudBackup({
-      filename: safetyBackupFileName(code),
-      contentBase64: encrypted,
-      keepExisting: true,
-    });
+    return await writeSchoolCopy(local.id, String(local.school_code), passphrase, '-pre-restore');
   } catch (error) {
     throw new Error(safetyBackupFailedText + errorText(error));
   }

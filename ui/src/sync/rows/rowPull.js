@@ -1,10 +1,14 @@
 // The pull: the school's records that arrived in the cloud since the newest one this computer
-// merged (less a day, for computer clocks that disagree), decrypted and written into the local
+// has seen there (by the cloud's own times, less a day, for records still being written and for
+// cloud projects that keep the pushing computers' times), decrypted and written into the local
 // database. Records this computer already holds (the same ciphertext as last pushed or pulled)
-// are passed over without decrypting them.
+// are passed over without decrypting them. A pulled row never writes over a different row made
+// here (pullCollisions.js).
 
 import { supabaseFetchSyncRecords } from '../../native/commands.js';
 import { getDatabase } from '../../native/database.js';
+import { blockIdTables, blockOf, currentIdBlock, moveIdBlock } from '../../native/rowIds.js';
+import { schoolTable } from '../../native/tables.js';
 import { decryptBackup, wrongPassphraseText } from '../backup/backupFormat.js';
 import { mapOrdered } from './concurrency.js';
 import {
@@ -17,6 +21,9 @@ import {
 } from './rowFingerprints.js';
 import { payloadFingerprint, readKeyedRows } from './keyedRows.js';
 import { applyChunkSize, applyStatements, rowStatement } from './pullWrites.js';
+import { collisionFinder, keeper, losesData, moveRowUnit, nameNote, replaceRowUnit } from './pullCollisions.js';
+import { getDeviceId } from './deviceId.js';
+import { writeSchoolCopy } from '../restore/restoreSafety.js';
 import { syncRun } from '../runContext.js';
 import { progressReporter } from '../syncProgress.js';
 import { isSyncTable, syncTableIndex } from './syncTables.js';
@@ -26,7 +33,11 @@ import { isSyncTable, syncTableIndex } from './syncTables.js';
  * computers that salt every row derive one key each.
  */
 export const pullDecryptConcurrency = 8;
-/** How far before the newest merged record a pull starts again: computer clocks may disagree. */
+/**
+ * How far before the newest record seen a pull starts again: a record the cloud stamped a moment
+ * earlier may become readable only later, and an older cloud project keeps the pushing
+ * computers' own times, which may disagree.
+ */
 export const pullOverlapMs = 24 * 60 * 60 * 1000;
 /** Merged rows of a table above which the whole table is read back for their fingerprints. */
 const mergedReadLimit = 5000;
@@ -47,18 +58,32 @@ function isApplicable(record) {
 }
 
 /**
- * The records as received (oldest first), except that records sharing one time (the records of
- * one push) are put parents first: their order in the cloud is arbitrary, and a row that refers
- * to another must come after it.
+ * The records parents first, each table's in the order received (oldest first). The cloud holds
+ * one record per row, so the order between rows only matters where one refers to another: a row
+ * is written after the rows it refers to, and a row that moves aside for a pulled one takes the
+ * rows that refer to it along before they are pulled.
  */
 function inApplyOrder(records) {
-  let group = 0;
-  const keyed = records.map((record, index) => {
-    if (index > 0 && record.updated_at !== records[index - 1].updated_at) group += 1;
-    return { record, group, table: syncTableIndex(record.table_name), index };
-  });
-  keyed.sort((a, b) => a.group - b.group || a.table - b.table || a.index - b.index);
+  const keyed = records.map((record, index) => ({ record, table: syncTableIndex(record.table_name), index }));
+  keyed.sort((a, b) => a.table - b.table || a.index - b.index);
   return keyed.map((k) => k.record);
+}
+
+/**
+ * Moves this installation to a new id block when another computer's record lies in its block
+ * (two installations drew the same one), away from every block seen in use. Never rejects: the
+ * rows that meet are still kept apart by the pull, and the next pull tries again.
+ */
+async function leaveSharedBlock(db, records, device) {
+  try {
+    const own = await currentIdBlock(db);
+    if (!own) return;
+    const others = records.filter((r) => blockIdTables.includes(r.table_name) && r.device_id !== device && r.device_id !== own.deviceId);
+    const taken = new Set(others.map((r) => blockOf(r.row_key)).filter((block) => block !== null && block > 0));
+    if (taken.has(own.block)) await moveIdBlock(db, taken);
+  } catch {
+    // Tried again by the next pull.
+  }
 }
 
 /**
@@ -71,15 +96,19 @@ function inApplyOrder(records) {
  *   passphrase, truncated or damaged text, not Base64)
  * @property {number} unreadable records that decrypted to something that is not a row
  * @property {number} refused rows not written: another school's, or refused by the database
+ * @property {number} moved rows made here that moved to a new id, as a pulled row of another
+ *   computer took theirs
  * @property {boolean} wrongPassphrase at least one record was decrypted and every decryption
  *   failed as a wrong passphrase does
  * @property {string|null} problem what failed, in words, or null when nothing did
+ * @property {string[]} notes rows with one unique name made on two computers: which one both
+ *   keep, and where the one made here that gave way is kept
  */
 
 /**
- * The earliest record time a pull asks for: the newest record merged less a day, or null (all
- * records) when this computer never merged one. Its own pushes do not count: a record pushed
- * here says nothing of what other computers pushed before it.
+ * The earliest record time a pull asks for: the newest record seen less a day, or null (all
+ * records) when this computer never saw one. Only the cloud's times count, never this
+ * computer's clock.
  */
 function pullStart(mark) {
   return mark === null ? null : new Date(Date.parse(mark) - pullOverlapMs).toISOString();
@@ -161,8 +190,10 @@ export async function pullInRun(run, schoolCode, passphrase, options = {}) {
     undecryptable: 0,
     unreadable: 0,
     refused: 0,
+    moved: 0,
     wrongPassphrase: false,
     problem: null,
+    notes: [],
   };
   const progress = progressReporter(options?.onProgress, 'pull');
   const status = await run.cloudStatus();
@@ -188,11 +219,20 @@ export async function pullInRun(run, schoolCode, passphrase, options = {}) {
         .then((rows) => rows[0]?.logo_data_url ?? null));
 
     const applicable = inApplyOrder(records.filter(isApplicable));
+    const device = await getDeviceId();
+    await leaveSharedBlock(db, applicable, device);
     done = total - applicable.length;
     const isHeld = (record) =>
       prints.get(rowId(record.table_name, String(record.row_key)))?.cipher === fingerprintOf(record.payload_cipher.trim());
     const fresh = applicable.filter((record) => !isHeld(record));
     report.unchanged = applicable.length - fresh.length;
+    // The newest cloud time seen: of the records held here already, merged, or given way to. Not
+    // of this computer's own pushes: a cloud project that keeps the pushing computers' times
+    // would stamp them with this computer's clock.
+    let newestSeen = null;
+    for (const record of applicable) {
+      if (isHeld(record) && record.device_id !== device) newestSeen = newerStamp(newestSeen, record.updated_at);
+    }
     done += report.unchanged;
     progress(done, total);
 
@@ -218,20 +258,74 @@ export async function pullInRun(run, schoolCode, passphrase, options = {}) {
     let retry = [];
     let pending = [];
     const merged = [];
-    let newestMerged = null;
+    // Records passed over for a row with the same unique name kept here: held, so that later
+    // pulls pass them over too; the row kept here is sent again by the next push.
+    const givenWay = [];
     const took = (applied) => {
       report.applied += applied.length;
       for (const { meta } of applied) {
         merged.push(meta);
-        newestMerged = newerStamp(newestMerged, meta.stamp);
+        newestSeen = newerStamp(newestSeen, meta.stamp);
+      }
+    };
+    const apply = async (statements) => {
+      const { applied, failed } = await applyStatements(db, statements);
+      took(applied);
+      retry.push(...failed);
+    };
+    const finder = collisionFinder(db, schoolId);
+    let pullCopy = null;
+    // The school as it was before the pull made a row of it give way, written once a pull.
+    const copyBeforeGivingWay = () => (pullCopy ??= writeSchoolCopy(schoolId, schoolCode, passphrase, '-pre-pull'));
+    const resolve = async (statement, found) => {
+      const { table, row, meta } = statement;
+      if (found.kind === 'id') {
+        await db.executeUnit(moveRowUnit(table, schoolId, found.local.id));
+        report.moved += 1;
+        await apply([statement]);
+        return;
+      }
+      const name = row[schoolTable(table).uniqueName];
+      if (keeper(table, found.local, row) === 'local') {
+        givenWay.push({ table, rowKey: meta.rowKey, row: '', cipher: meta.cipher });
+        newestSeen = newerStamp(newestSeen, meta.stamp);
+        if (losesData(table, row, found.local)) report.notes.push(nameNote(table, name, 'local', null));
+        return;
+      }
+      const copy = found.pulledHere ? null : await copyBeforeGivingWay();
+      await db.executeUnit(replaceRowUnit(table, schoolId, found.local, statement, row.id));
+      took([statement]);
+      if (losesData(table, found.local, row)) {
+        report.notes.push(nameNote(table, name, 'pulled', copy === null ? null : copy.split(/[\\/]/).pop()));
       }
     };
     const flush = async () => {
-      const { applied, failed } = await applyStatements(db, pending);
-      took(applied);
-      retry.push(...failed);
-      done += pending.length;
+      let batch = pending;
       pending = [];
+      while (batch.length > 0) {
+        let found = null;
+        try {
+          found = await finder.first(batch);
+        } catch {
+          // The local rows cannot be read: nothing of this batch is written over them.
+          report.refused += batch.length;
+          done += batch.length;
+          break;
+        }
+        const clean = found ? batch.slice(0, found.index) : batch;
+        await apply(clean);
+        done += clean.length;
+        if (!found) break;
+        try {
+          await resolve(batch[found.index], found);
+        } catch {
+          report.refused += 1;
+        }
+        // The local rows changed beside the batch's own writes: read them again.
+        finder.forget();
+        done += 1;
+        batch = batch.slice(found.index + 1);
+      }
       progress(done, total);
     };
     for await (const { record, text } of decryptions) {
@@ -258,6 +352,8 @@ export async function pullInRun(run, schoolCode, passphrase, options = {}) {
         statement = null;
       }
       if (statement) {
+        statement.table = record.table_name;
+        statement.row = row;
         statement.meta = {
           table: record.table_name,
           rowKey: String(record.row_key),
@@ -291,14 +387,9 @@ export async function pullInRun(run, schoolCode, passphrase, options = {}) {
 
     report.wrongPassphrase = decrypted > 0 && wrong === decrypted;
     report.problem = problemText(report);
-    if (merged.length > 0) {
-      await saveFingerprints(db, schoolId, await mergedFingerprints(db, schoolId, merged));
-      // A record stamped in the future (a computer whose clock runs ahead) must not carry the
-      // mark past records still to come: the mark is never later than now.
-      if (newestMerged !== null) {
-        await savePullMark(db, schoolId, new Date(Math.min(Date.parse(newestMerged), Date.now())).toISOString());
-      }
-    }
+    if (merged.length > 0) await saveFingerprints(db, schoolId, await mergedFingerprints(db, schoolId, merged));
+    if (givenWay.length > 0) await saveFingerprints(db, schoolId, givenWay);
+    if (newestSeen !== null) await savePullMark(db, schoolId, newestSeen);
     progress(total, total);
     if (report.applied > 0) {
       await run.saveRecord({ last_row_sync_at: new Date().toISOString(), sync_fail_count: 0 });

@@ -7,6 +7,7 @@ import { fullBackupRun } from '../backup/fullBackup.js';
 import { isOnline } from './onlineProbe.js';
 import { forgetPassphrase, resolvePassphrase } from '../backup/passphraseCache.js';
 import { pullInRun } from '../rows/rowPull.js';
+import { keepPullNotes } from './pullNotes.js';
 import { wrongPassphraseText } from '../backup/backupFormat.js';
 import { countSyncFailure, syncAlertThreshold } from './syncFailures.js';
 import { syncRun } from '../runContext.js';
@@ -68,6 +69,7 @@ async function syncOnce(schoolId, schoolCode, { force = false, pullFirst = false
         forgetPassphrase(schoolId);
         return countedFailure(schoolId, wrongPassphraseText);
       }
+      keepPullNotes(schoolId, pull.notes);
     }
     // Records the pull could not merge are named where the panel shows the last error; they do
     // not count as a failed run (the next pull meets them again).

@@ -45,7 +45,8 @@ const counted = (report, step) => ({ done, total }) => report({ step, done, tota
  * @param {string} passphrase
  * @param {string|null} syncFolder
  * @param {{onProgress?: (progress: RunProgress) => void}} [options]
- * @returns {Promise<import('../backup/fullBackup.js').FullBackupResult>}
+ * @returns {Promise<import('../backup/fullBackup.js').FullBackupResult & {notes: string[]}>} with
+ *   the pull's notes (rows with one unique name made on two computers)
  */
 export function syncNow(schoolId, schoolCode, passphrase, syncFolder, { onProgress } = {}) {
   const report = reporter(onProgress);
@@ -58,7 +59,8 @@ export function syncNow(schoolId, schoolCode, passphrase, syncFolder, { onProgre
       throw new Error(wrongPassphraseText);
     }
     report({ step: 'backup' });
-    return (await fullBackupRun(run, schoolCode, passphrase, syncFolder, { onProgress: counted(report, 'backup') })).result;
+    const { result } = await fullBackupRun(run, schoolCode, passphrase, syncFolder, { onProgress: counted(report, 'backup') });
+    return { ...result, notes: pull.notes ?? [] };
   });
 }
 
@@ -70,10 +72,10 @@ export function syncNow(schoolId, schoolCode, passphrase, syncFolder, { onProgre
  * @param {string} passphrase
  * @param {{onProgress?: (progress: RunProgress) => void}} [options]
  * @returns {Promise<{rows: string, vault: string, vaultError: string|null,
- *   vaultLosses: import('../restore/restoreSnapshot.js').RestoreLosses|null}>} the rows' outcome
+ *   vaultLosses: import('../restore/restoreSnapshot.js').RestoreLosses|null, notes: string[]}>} the rows' outcome
  *   ("merged", "empty", "not_configured", "error"), the vault's ("restored", "empty",
- *   "not_configured", "error"), what failed in the vault's, and what its restore could not
- *   bring back
+ *   "not_configured", "error"), what failed in the vault's, what its restore could not bring
+ *   back, and the rows' notes (rows with one unique name made on two computers)
  */
 export function pullFromCloud(schoolId, schoolCode, passphrase, { onProgress } = {}) {
   const report = reporter(onProgress);
@@ -83,7 +85,7 @@ export function pullFromCloud(schoolId, schoolCode, passphrase, { onProgress } =
     const rows = await pullInRun(run, schoolCode, passphrase, { onProgress: counted(report, 'pull') });
     report({ step: 'vault' });
     const vault = await pullVaultWithReport(schoolCode, passphrase, run);
-    return { rows: rows.outcome, vault: vault.outcome, vaultError: vault.error, vaultLosses: vault.losses };
+    return { rows: rows.outcome, vault: vault.outcome, vaultError: vault.error, vaultLosses: vault.losses, notes: rows.notes ?? [] };
   });
 }
 

@@ -5,7 +5,8 @@
 /**
  * Installs one bridge for the whole test file (the page's database handle is loaded once per
  * run, so the bridge stays and the database behind it is swapped per test).
- * Schema statements of the page's own start-up (CREATE/ALTER) are accepted and ignored.
+ * Schema statements of the page's own start-up (CREATE/ALTER) are accepted and ignored, and the
+ * installation already has its id block.
  */
 export function installFakeBridge() {
   const state = {
@@ -20,6 +21,8 @@ export function installFakeBridge() {
         case 'plugin:sql|load':
           return args.db;
         case 'plugin:sql|select':
+          // The installation's id block, read once as the database opens: it has one.
+          if (/\bFROM local_id_block\b/.test(args.query)) return [{ block: 7, device_id: 'dev-fake' }];
           return state.db.select(args.query, args.values);
         case 'plugin:sql|execute': {
           if (/^\s*(CREATE|ALTER)\b/i.test(args.query)) return [0, 0];

@@ -135,7 +135,7 @@ function databaseOf(world) {
       if (/\bFROM cloud_backup_meta\b/.test(query)) return world.meta.select(query, values);
       if (/pragma_table_info/.test(query)) return (world.columns[values[0]] ?? []).map((name) => ({ name }));
       // The school's rows, or some of them by row id (a row's id; the school id for its settings).
-      const read = /\bFROM (\w+) WHERE (id|school_id) = \?( AND rowid IN \([?, ]+\))?$/.exec(query);
+      const read = /\bFROM (\w+) WHERE (id|school_id) = \?( AND (?:rowid|id) IN \([?, ]+\))?$/.exec(query);
       if (!read) throw `unexpected: ${query}`;
       const [, table, column, some] = read;
       if (world.failingTables.has(table)) throw `disk I/O error reading ${table}`;
