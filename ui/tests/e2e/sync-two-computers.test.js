@@ -29,30 +29,38 @@ twoInstallations(async (run) => {
 });
 
 /**
- * Pushes from the installation; `clockOffsetMs` moves the page's clock for the push (a computer
- * whose clock is wrong).
+ * Runs `fn` in the installation's page (as `inPage`) with the page's clock moved by
+ * `clockOffsetMs` (a computer whose clock is wrong).
  */
-const push = (app, { clockOffsetMs = 0, p = passphrase } = {}) =>
-  inPage(app, async ({ engine }, { p, clockOffsetMs }) => {
+function withClock(app, clockOffsetMs, fn, arg) {
+  // The page runs a module made of the function's text, so the clock is moved in that text.
+  const source = `async (modules, arg) => {
     const RealDate = globalThis.Date;
-    if (clockOffsetMs !== 0) {
+    const offset = ${Number(clockOffsetMs)};
+    if (offset !== 0) {
       globalThis.Date = class extends RealDate {
         constructor(...args) {
-          super(...(args.length === 0 ? [RealDate.now() + clockOffsetMs] : args));
+          super(...(args.length === 0 ? [RealDate.now() + offset] : args));
         }
         static now() {
-          return RealDate.now() + clockOffsetMs;
+          return RealDate.now() + offset;
         }
       };
     }
     try {
-      return await engine.pushSyncRecords(1, 'S200', p);
+      return await (${fn.toString()})(modules, arg);
     } finally {
       globalThis.Date = RealDate;
     }
-  }, { p, clockOffsetMs });
-const pull = (app, p = passphrase) =>
-  inPage(app, async ({ engine }, p) => {
+  }`;
+  return inPage(app, { toString: () => source }, arg);
+}
+
+/** Pushes from the installation, its clock moved by `clockOffsetMs`. */
+const push = (app, { clockOffsetMs = 0, p = passphrase } = {}) =>
+  withClock(app, clockOffsetMs, ({ engine }, p) => engine.pushSyncRecords(1, 'S200', p), p);
+const pull = (app, p = passphrase, clockOffsetMs = 0) =>
+  withClock(app, clockOffsetMs, async ({ engine }, p) => {
     const { outcome, applied, unchanged, problem } = await engine.pullSyncRecordsWithReport(1, 'S200', p);
     return { outcome, applied, unchanged, problem };
   }, p);
@@ -79,13 +87,16 @@ test('the school pushed from one computer arrives whole on the other, and is not
   assert.equal((await push(first)).count, 0);
 });
 
-test('edits on both computers survive whichever pushes first, with a clock an hour behind', async () => {
+test('edits on both computers survive whichever pushes first, with a clock an hour or days behind', async () => {
   const hour = 60 * 60 * 1000;
   const cases = [
     { what: 'first pushes first', order: ['first', 'second'], secondClock: 0 },
     { what: 'second pushes first', order: ['second', 'first'], secondClock: 0 },
     { what: 'first first, second an hour behind', order: ['first', 'second'], secondClock: -hour },
     { what: 'second first and an hour behind', order: ['second', 'first'], secondClock: -hour },
+    // Beyond any overlap a pull allows: only the cloud's own times keep the records in view.
+    { what: 'first first, second three days behind', order: ['first', 'second'], secondClock: -72 * hour },
+    { what: 'second first and three days behind', order: ['second', 'first'], secondClock: -72 * hour },
   ];
   for (const [i, c] of cases.entries()) {
     const apps = { first, second };
@@ -97,7 +108,10 @@ test('edits on both computers survive whichever pushes first, with a clock an ho
       const result = await push(apps[who], { clockOffsetMs: who === 'second' ? c.secondClock : 0 });
       assert.deepEqual([result.ok, result.count], [true, 1], `${c.what}: ${who} sends its one edit`);
     }
-    for (const who of c.order) assert.equal((await pull(apps[who])).outcome, 'merged', `${c.what}: ${who} pulls the other's edit`);
+    for (const who of c.order) {
+      const pulled = await pull(apps[who], passphrase, who === 'second' ? c.secondClock : 0);
+      assert.equal(pulled.outcome, 'merged', `${c.what}: ${who} pulls the other's edit`);
+    }
     for (const app of [first, second]) {
       assert.equal(nameOn(app, mine.first), names.first, c.what);
       assert.equal(nameOn(app, mine.second), names.second, c.what);
