@@ -39,12 +39,18 @@
 // written since the last good push (rows/changeLog.js; any schema change or damage to the log sends
 // the push back to reading all). A full run that finds nothing written since this session's last
 // whole backup answers that backup instead of writing and uploading the same data again
-// (backup/lastBackup.js). A pull asks for the records from a day before the newest record it merged,
-// and passes over those it holds.
+// (backup/lastBackup.js); it says so in its answer (`vaultUnchangedSince`), and backs up whole
+// again when that backup's file is gone. A pull asks for the records the cloud stamped from a day
+// before the newest it has seen (the cloud's times, never this computer's clock), passes over
+// those it holds, and never writes over a different row made here (rows/pullCollisions.js: a row
+// made apart under the same id moves to a new id of this installation's block; of two rows with
+// one unique name both computers keep the one made first, and the run's notes name it).
+// New rows take ids of the installation's own block (native/rowIds.js), so they never meet.
 // Limits:
 //   - deletions never travel: a row deleted here is no longer pushed, and no pull deletes rows;
 //   - two computers that edit the same row: the later push wins on both once they pull;
-//   - computer clocks more than a day apart can hide records from a pull;
+//   - a cloud project set up with an older schema keeps the pushing computers' times: clocks more
+//     than a day apart can then hide records from a pull;
 //   - the cloud project must not cap reads of tessary_sync_records, or a large pull is cut short.
 
 export { scheduleSync, scheduleSyncFor, startAutoSync, stopAutoSync, syncTickMs, syncDebounceMs } from './runs/syncSchedule.js';
