@@ -29,8 +29,9 @@ const same = (a, b) => (a ?? null) === (b ?? null) || (a !== null && a !== undef
  * @param {Record<string, unknown>} pulled
  */
 export function madeApart(table, local, pulled) {
-  const { madeAt } = schoolTable(table) ?? {};
-  if (madeAt === undefined) return false;
+  // Rows named otherwise than by id (a school, its settings) are one row per school.
+  if (!blockIdTables.includes(table)) return false;
+  const { madeAt } = schoolTable(table);
   if (madeAt !== null) {
     // A payload without the column (an older version's) says nothing of where the row was made.
     if (!(madeAt in pulled) || pulled[madeAt] === null || local[madeAt] === null || local[madeAt] === undefined) return false;
