@@ -224,8 +224,9 @@ try {
       await bridge.idle();
       const calls = bridge.take();
       const took = (pattern) => calls.filter((c) => pattern.test(c.what)).reduce((sum, c) => sum + c.ms, 0);
-      units.push(took(/^plugin:sql\|execute_batch/));
-      marks.push(took(/cloud_sync_queue/));
+      // The sync marks are a batch call too: the rollover's unit is the one that writes the years.
+      units.push(took(/^plugin:sql\|execute_batch .*\bacademic_years\b/s));
+      marks.push(took(/^plugin:sql\|execute_batch .*\bcloud_sync_queue\b/s));
     }
     report(`YEAR ROLLOVER with ${size} structures → message`, times);
     report('  of which: the unit (bridge round trip)', units);

@@ -1,10 +1,11 @@
 // Students and faculty pages of a generated school, timed in headless Chromium on tessary-harness:
 // opening the page until its rows are laid out and painted, one search keystroke until the next
 // frame, and a save, an add and a delete until the success message (statement, the row read back
-// and drawn in its place). For the save and the add also the bridge calls the page makes from
-// SAVE to the message (of which the sync marks) and after it, counted from the browser's network
-// events; those two start with the bridge idle. Prints median, p95 and worst of several runs, with
-// the machine's load. Run through bench/records.sh.
+// and drawn in its place; after a save or an add also every row read again). For the save and the
+// add also the bridge calls the page makes from SAVE to the message (of which the sync marks) and
+// after it, counted from the browser's network events; those two start with the bridge idle.
+// Prints median, p95 and worst of several runs, with the machine's load. Run through
+// bench/records.sh.
 import os from 'node:os';
 
 import { App } from '../ui/tests/e2e/fixture.js';

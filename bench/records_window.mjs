@@ -6,7 +6,7 @@ import os from 'node:os';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { Driver } from '../tests/desktop/webdriver_client.mjs';
+import { Driver, stepTimeoutMs } from '../tests/desktop/webdriver_client.mjs';
 import { windowSteps } from './window_steps.mjs';
 import { recordsSql } from './records_data.mjs';
 
@@ -23,7 +23,7 @@ function sqlite(sql) {
 
 const driver = await Driver.start({ env: { ...process.env, TESSARY_AUTOMATION: '1' }, log: () => {} });
 const session = await driver.session(process.env.TESSARY_BIN);
-await session.setScriptTimeout(60000);
+await session.setScriptTimeout(stepTimeoutMs);
 
 const { waitFor, click, type, closeDialogs, registerSchool, signIn } = windowSteps(session);
 

@@ -1,7 +1,7 @@
 // Drives the real program to the circulation lab: a new school registered and signed in, the
 // catalogue, the lab. Shared by the desktop test and the lab's frame-rate benchmark.
 import { steps } from './sim_steps.mjs';
-import { Driver } from './webdriver_client.mjs';
+import { Driver, stepTimeoutMs } from './webdriver_client.mjs';
 
 const school = { name: 'Hillview School', phone: '+91 98450 55555', email: 'office@hillview.example', username: 'hillview_admin', password: 'Red-Kite-2026' };
 
@@ -11,7 +11,7 @@ export { until } from './school_steps.mjs';
 export async function startProgram(binary, log) {
   const driver = await Driver.forProgram(log);
   const session = await driver.session(binary);
-  await session.setScriptTimeout(60000);
+  await session.setScriptTimeout(stepTimeoutMs);
   return {
     driver,
     session,

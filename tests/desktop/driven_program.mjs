@@ -4,7 +4,7 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before } from 'node:test';
-import { appPage, Driver } from './webdriver_client.mjs';
+import { appPage, Driver, stepTimeoutMs } from './webdriver_client.mjs';
 
 export { appPage };
 export const binary = process.env.TESSARY_BIN;
@@ -15,15 +15,15 @@ export const appDataDir = () => join(process.env.XDG_DATA_HOME, process.env.TESS
 
 /**
  * Hooks the program into the file's tests. `name` names `<name>-driver.log` in the output folder.
- * Options: `scriptTimeout` for each session's scripts; `session: false` starts only the driver
- * (the tests start their own sessions with `startSession`); `start` runs before the driver
- * starts and `stop` after it has ended (a stand-in the program talks to, for one); `ready(run)`
- * runs once the session is open (the file's own set-up: a second top-level `before` would not
- * wait for this one).
+ * Each session's scripts may run as long as any step on the program (`stepTimeoutMs`).
+ * Options: `session: false` starts only the driver (the tests start their own sessions with
+ * `startSession`); `start` runs before the driver starts and `stop` after it has ended (a
+ * stand-in the program talks to, for one); `ready(run)` runs once the session is open (the file's
+ * own set-up: a second top-level `before` would not wait for this one).
  * Answers { driver, session, log, startSession(), criticalLines() }; `session` is the one the
  * hooks end, so a test that starts a new session stores it there.
  */
-export function driveProgram(name, { scriptTimeout = 15000, session = true, start, stop, ready } = {}) {
+export function driveProgram(name, { session = true, start, stop, ready } = {}) {
   const run = {
     driver: undefined,
     session: undefined,
@@ -38,7 +38,7 @@ export function driveProgram(name, { scriptTimeout = 15000, session = true, star
           `driver output:\n${run.log.join('').slice(-2000)}`;
         throw error;
       }
-      await opened.setScriptTimeout(scriptTimeout);
+      await opened.setScriptTimeout(stepTimeoutMs);
       return opened;
     },
     /** The lines of the driver's output (the program's own included) with critical errors. */

@@ -15,7 +15,6 @@ import { EnvironmentError } from './webdriver_client.mjs';
 let session;
 let ui;
 const program = driveProgram('simulations', {
-  scriptTimeout: 20000,
   ready({ session: opened }) {
     session = opened;
     ui = steps(session);

@@ -30,7 +30,17 @@ for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) process.once(signal, () =>
 /** Thrown when the machine, not the program, is at fault (driver missing, display gone, …). */
 export class EnvironmentError extends Error {}
 
-async function request(base, method, path, body, timeoutMs = 60000) {
+/**
+ * How long one step on the program may take: the driver's answer to a command, and a script run
+ * in the page (the session's script time-out, set by driven_program.mjs). A loaded machine is slow
+ * at both alike, so a screenshot's wait for painted frames gets as long as a click.
+ */
+export const stepTimeoutMs = 60000;
+// A request waits a little longer than a step, so a script that runs out of time is named by the
+// driver's own answer.
+const answerMarginMs = 5000;
+
+async function request(base, method, path, body, timeoutMs = stepTimeoutMs + answerMarginMs) {
   let response;
   try {
     response = await fetch(base + path, {

@@ -23,12 +23,12 @@
 //   register.render()                            applies search and filters to the drawn rows; never
 //                                                redraws them.
 //   register.showEdited(id) → Promise            after an edit: reads that row alone and redraws it
-//                                                in place, or moves it to its new place in the list
-//                                                order (filter options back to ALL, as a load); a
-//                                                full load when it cannot be read.
+//                                                in place at once, or moves it to its new place in
+//                                                the list order (filter options back to ALL, as a
+//                                                load), then loads every row again.
 //   register.showAdded(id) → Promise             after an add: reads the new row alone and puts it
-//                                                in its place in the list order (filter options back
-//                                                to ALL); a full load when it cannot be read.
+//                                                in its place in the list order at once (filter
+//                                                options back to ALL), then loads every row again.
 //   register.showDeleted(id)                     after a delete: the row leaves the list (filter
 //                                                options back to ALL); nothing else is read.
 //   register.openModal(id?) / closeModal()       add mode (no id) or edit mode filled from the list.
@@ -57,7 +57,8 @@
 //                   edit(schoolId, id, values) → whether a row changed, remove(schoolId, id) };
 //                   every statement carries the school id.
 //   orderColumns  the columns of the load's ORDER BY (ascending, BINARY collation): an added or
-//                 edited row is put where a load would list it, so the list is not read again.
+//                 edited row is put where a load would list it, before the list's read again
+//                 answers.
 //
 // A read that arrives when the page is no longer the one shown, or after a later read began, is
 // dropped (app/latestLoads.js); the register's methods still answer their callers, so a save goes
@@ -67,7 +68,9 @@
 // keeps its rows); a failed write shows "ERROR DETAILS: " + JSON and leaves the modal or the
 // confirmation open as it was. An edit of a record deleted meanwhile (another window, another
 // computer) changes nothing: the modal closes, the row leaves the list and texts.gone shows as an
-// error. SAVE and DELETE run one at a time (a double click writes once).
+// error. Every SAVE reads the list again, so rows written meanwhile elsewhere (another window, a
+// sync pull) show; DELETE only takes its row off. SAVE and DELETE run one at a time (a double
+// click writes once).
 
 import { html } from './dom.js';
 import { modulePageFrame } from './frame.js';

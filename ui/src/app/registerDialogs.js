@@ -1,5 +1,5 @@
 // The register's add/edit modal and its delete confirmation: their markup, and SAVE and DELETE,
-// which write, patch the list, schedule the sync and report.
+// which write, change the list (SAVE also reads it again), schedule the sync and report.
 
 import { guardSubmit, oneAtATime } from './busy.js';
 import { showMessage } from './dialog.js';
@@ -117,11 +117,12 @@ export function registerDialogsWiring(config, ctx, list) {
     dialogs.closeModal();
     if (!edited) {
       list.showDeleted(Number(editedId));
+      await list.load();
       await showMessage(texts.gone, 'error');
       return;
     }
-    // The written row alone is read and drawn: reading and drawing every row again costs a
-    // visible pause at 5,000.
+    // The written row shows at once; the list is then read again, so rows that another window or
+    // a sync pull wrote meanwhile show too.
     if (editedId !== '') await list.showEdited(Number(editedId));
     else await list.showAdded(added?.lastInsertId);
     ctx.changed();

@@ -1,5 +1,6 @@
 // The register's list: the rows read and drawn in a chunked table, the search and filters applied
-// to them, and one row patched in after a write instead of reading every row again.
+// to them. After a save the saved row is put in at once, then every row is read again, so rows
+// written meanwhile elsewhere (another window, a sync pull) show too.
 
 import { drawChunkedTable } from './chunkedTable.js';
 import { byId, html, setMarkup } from './dom.js';
@@ -53,19 +54,46 @@ export function registerList(config, ctx) {
   }
 
   /**
-   * Reads the stored row `id` and lets `place` put it into the table, then rebuilds the filters and
-   * applies the search; reads every row again instead when the row cannot be read (an id that is
-   * not a number reads nothing) or the list has no table.
+   * Reads every row (or takes `reading`, a read already started) through `shown` and draws them;
+   * a failure shows in the container, the list keeping its rows.
    */
-  function patchRow(id, place) {
+  async function drawRead(shown, reading) {
+    let rows;
+    try {
+      rows = await shown(reading ?? config.queries.load(ctx.schoolId));
+    } catch (error) {
+      showLoadFailure(container, texts.loadError, error);
+      return;
+    }
+    config.list.rows = rows;
+    config.filters.forEach((f, i) => fillSelect(filterSelects[i], f.allLabel, f.options(rows)));
+    if (rows.length === 0) {
+      table = null;
+      showListNote(container, texts.empty);
+      return;
+    }
+    table = drawChunkedTable(container, {
+      headers: config.headers,
+      rows,
+      rowMarkup: (row) => rowMarkup(config, row),
+      emptyText: texts.empty,
+    });
+    list.render();
+  }
+
+  /**
+   * After a save: reads the stored row `id` and lets `place` put it into the table at once (an id
+   * that is not a number, a row that cannot be read or a list without a table puts nothing), then
+   * reads every row again. One load, so a later load drops both steps.
+   */
+  function patchThenReload(id, place) {
     return loads(async (shown) => {
       const row = await shown(readRow(id));
-      if (!row || !table) {
-        await list.load();
-        return;
+      if (row && table) {
+        place(row);
+        listChanged();
       }
-      place(row);
-      listChanged();
+      await drawRead(shown);
     });
   }
 
@@ -73,35 +101,13 @@ export function registerList(config, ctx) {
     /** Reads the rows (or takes `reading`, a read already started) and draws them. */
     async load(reading) {
       if (!container) return;
-      await loads(async (shown) => {
-        let rows;
-        try {
-          rows = await shown(reading ?? config.queries.load(ctx.schoolId));
-        } catch (error) {
-          showLoadFailure(container, texts.loadError, error);
-          return;
-        }
-        config.list.rows = rows;
-        config.filters.forEach((f, i) => fillSelect(filterSelects[i], f.allLabel, f.options(rows)));
-        if (rows.length === 0) {
-          table = null;
-          showListNote(container, texts.empty);
-          return;
-        }
-        table = drawChunkedTable(container, {
-          headers: config.headers,
-          rows,
-          rowMarkup: (row) => rowMarkup(config, row),
-          emptyText: texts.empty,
-        });
-        list.render();
-      });
+      await loads((shown) => drawRead(shown, reading));
     },
 
     async showEdited(id) {
       if (!container) return;
       const old = config.list.rows.find((r) => r.id === id);
-      await patchRow(old ? id : NaN, (row) => {
+      await patchThenReload(old ? id : NaN, (row) => {
         const samePlace = config.orderColumns.every((column) => row[column] === old[column]);
         if (samePlace) {
           table.replace(old, row);
@@ -114,7 +120,7 @@ export function registerList(config, ctx) {
 
     async showAdded(id) {
       if (!container) return;
-      await patchRow(id, (row) => table.insert(sortedPlace(config.list.rows, row, config.orderColumns), row));
+      await patchThenReload(id, (row) => table.insert(sortedPlace(config.list.rows, row, config.orderColumns), row));
     },
 
     showDeleted(id) {

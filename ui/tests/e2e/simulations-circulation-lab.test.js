@@ -65,6 +65,15 @@ async function screenshotBrightness(page) {
   }, png);
 }
 
+/**
+ * Where each label of the heart stands on the canvas, to the whole pixel: the labels follow the
+ * camera, so two views with the same places are seen from the same camera.
+ */
+const labelPlaces = (page) => page.locator('.sim3d-label').evaluateAll((labels) => labels.map((label) => {
+  const [x, y] = [...label.style.transform.matchAll(/(-?[\d.]+)px/g)].map((m) => Math.round(Number(m[1])));
+  return `${label.textContent} ${x},${y}`;
+}));
+
 const activeStructures = (page) => page.locator('#cvHierTree .cv-hier-item.active').evaluateAll((items) => items.map((i) => i.dataset.id));
 
 app.test('the lab opens with its template; the export before the first frame holds no telemetry', async ({ page }) => {
@@ -133,7 +142,8 @@ app.test('a healthy heart shows the model’s readings, and the export carries t
   });
 });
 
-app.test('EMERGENCY STOP: the coronaries are selected, the alarm shows at once, the heart stops after about 1.5 s', async ({ page }) => {
+app.test('EMERGENCY STOP: the coronaries are selected, the alarm shows at once, the heart stops after about 1.5 s; RESET TO HEALTHY brings the beat and the opening view back', async ({ page }) => {
+  const opening = await labelPlaces(page);
   const healthy = await screenshotBrightness(page);
   await page.click('#btnEmergency');
   assert.equal(await page.inputValue('#eventSelect'), 'heart_attack');
@@ -152,6 +162,10 @@ app.test('EMERGENCY STOP: the coronaries are selected, the alarm shows at once, 
   });
   await app.screenshot('simulations-circulation-arrest');
   const isolated = await screenshotBrightness(page);
+  // A closer look at the coronaries, as a class would take before the reset.
+  await page.click('#cvHierTree [data-id="coronary"]');
+  await page.clock.runFor(50);
+  assert.notDeepEqual(await labelPlaces(page), opening, 'the camera went to the coronaries');
 
   await page.click('#btnRecalibrate');
   await expectMessage(page, 'Reset complete — normal healthy heartbeat (sinus rhythm) restored.', 'success');
@@ -163,6 +177,7 @@ app.test('EMERGENCY STOP: the coronaries are selected, the alarm shows at once, 
   // heart, and the picture is nearer the healthy one than the isolated one.
   assert.equal(await page.textContent('#cvSelectedName'), 'Heart (organ)');
   assert.deepEqual(await activeStructures(page), ['heart']);
+  assert.deepEqual(await labelPlaces(page), opening, 'the camera is back on the opening view');
   const reset = await screenshotBrightness(page);
   assert.ok(healthy - isolated > 3, `isolating the coronaries darkens the stage (${healthy} → ${isolated})`);
   assert.ok(reset - isolated > (healthy - isolated) / 2, `after the reset the stage is ${reset} bright (healthy ${healthy}, isolated ${isolated})`);

@@ -1,5 +1,5 @@
 // Teacher HQ, opened by a teacher whose grants hold only it: their own classes matched by name
-// (ASCII case and surrounding blanks only), the administrator's overview, the attendance
+// (letter case and surrounding blanks aside), the administrator's overview, the attendance
 // placeholder, the gated link to LMS Lite and markup shown as text.
 import assert from 'node:assert/strict';
 
@@ -63,14 +63,14 @@ app.test('a teacher with no matching faculty row sees the empty state; the stub 
   assert.equal(await page.locator('#teacherClassList').count(), 1);
 });
 
-app.test('names match by ASCII case and surrounding blanks only; two teachers of one name give both', async ({ page }) => {
+app.test('names match whatever the letter case (beyond A–Z too) and surrounding blanks; two teachers of one name give both', async ({ page }) => {
   const emile = teacher('Émile Durand');
   assign(emile, '10', null, 'French');
-  // Only A–Z fold, as in the database's lower(): "É" matches itself, never "é".
   const cases = [
-    { staff: 'émile durand', expected: [noClasses] },
+    { staff: 'émile durand', expected: ['10 — French'] },
     { staff: '  ÉMILE durand  ', expected: ['10 — French'] },
     { staff: 'Émile Durand', expected: ['10 — French'] },
+    { staff: 'Emile Durand', expected: [noClasses] },
   ];
   for (const c of cases) {
     await setStaffName(page, c.staff);

@@ -57,9 +57,13 @@ export function chooseStructure(viewer, id) {
   }
 }
 
-/** The view, card and list back on the whole heart, whatever a scenario isolated. */
+/**
+ * The view, card and list back on the whole heart, whatever a scenario isolated, and the camera on
+ * the opening view (as RESET CAM), wherever a closer look had taken it.
+ */
 export function showWholeHeart(viewer) {
   viewer?.setViewerState(wholeHeartView());
+  viewer?.resetCamera();
   showStructureCard('heart');
   syncViewerControls(viewer);
 }

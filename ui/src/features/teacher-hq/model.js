@@ -2,13 +2,23 @@
 // attendance placeholder read. No DOM here.
 
 /**
- * The staff name as compared with teachers' names: trimmed, with only A–Z lower-cased. The
- * database's lower() folds only ASCII letters, so folding more here ("É" → "é") would make
- * "Émile" miss the teacher "Émile".
+ * A name as staff and teachers' names are compared: trimmed and lower-cased by Unicode's own case
+ * mapping, the same on every machine whatever its locale ("Ḍhakāl" and "ḌHAKĀL" → "ḍhakāl").
  * @param {string|null|undefined} name
  */
 export function matchName(name) {
-  return String(name ?? '').trim().replace(/[A-Z]/g, (c) => c.toLowerCase());
+  return String(name ?? '').trim().toLowerCase();
+}
+
+/**
+ * The teachers whose name matches the staff name (see `matchName`); none for a name that is empty
+ * once trimmed.
+ * @param {{full_name: string}[]} teachers
+ * @param {string|null|undefined} staffName
+ */
+export function teachersNamed(teachers, staffName) {
+  const name = matchName(staffName);
+  return name === '' ? [] : teachers.filter((teacher) => matchName(teacher.full_name) === name);
 }
 
 /** The class as shown: the label, then "-" and the section when there is one (8-A). */

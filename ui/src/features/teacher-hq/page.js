@@ -6,7 +6,7 @@ import { byId, html, setMarkup } from '../../app/dom.js';
 import { modulePageFrame } from '../../app/frame.js';
 import { pendingRead } from '../../app/pendingRead.js';
 import { errorJson } from '../../native/errorText.js';
-import { attendanceMessage, classListText, classOptionText, matchName } from './model.js';
+import { attendanceMessage, classListText, classOptionText, matchName, teachersNamed } from './model.js';
 import * as q from './queries.js';
 
 const noClasses = 'No classes assigned yet. Ask Principal to assign you in Principal Console.';
@@ -46,9 +46,8 @@ export function teacherHqPage(modules, name) {
  */
 async function assignedRows(ctx) {
   if (ctx.staffName === null || ctx.staffName === undefined) return q.overview(ctx.schoolId);
-  const name = matchName(ctx.staffName);
-  if (name === '') return [];
-  const teachers = await q.teachersNamed(ctx.schoolId, name);
+  if (matchName(ctx.staffName) === '') return [];
+  const teachers = teachersNamed(await q.schoolTeachers(ctx.schoolId), ctx.staffName);
   return teachers.length === 0 ? [] : q.assignmentsOf(ctx.schoolId, teachers.map((t) => t.id));
 }
 

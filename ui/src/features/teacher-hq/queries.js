@@ -2,10 +2,12 @@
 // IN list, made from the number of ids (one placeholder each), never from their values.
 import { schoolRows, selectRows } from '../../native/database.js';
 
-/** The school's teachers whose lower-cased name (ASCII letters only) equals the folded name. */
-export async function teachersNamed(schoolId, foldedName) {
-  return selectRows('SELECT id, full_name FROM teachers WHERE school_id=? AND lower(full_name)=?', [schoolId, foldedName]);
-}
+/**
+ * The school's teachers, id and name. Names are matched by the page (model.js): SQLite's lower()
+ * folds only ASCII letters. The read is the same scan of the school's teachers that a WHERE on the
+ * name made, and a school has a few hundred at most.
+ */
+export const schoolTeachers = schoolRows('SELECT id, full_name FROM teachers WHERE school_id=?');
 
 /** The class assignments of the teachers, by class label, then subject. */
 export async function assignmentsOf(schoolId, teacherIds) {

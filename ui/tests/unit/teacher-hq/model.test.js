@@ -1,16 +1,29 @@
-// Teacher HQ's rules: the name fold that must agree with the database's lower(), and the texts of
-// classes and of the attendance placeholder.
+// Teacher HQ's rules: the name fold and the teachers it finds, and the texts of classes and of the
+// attendance placeholder.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { attendanceMessage, classListText, classOptionText, matchName } from '../../../src/features/teacher-hq/model.js';
+import { attendanceMessage, classListText, classOptionText, matchName, teachersNamed } from '../../../src/features/teacher-hq/model.js';
 
-test('names fold only A–Z and lose surrounding blanks, as the database lower() compares them', () => {
+test('names fold every letter with a case, not A–Z alone, and lose surrounding blanks', () => {
   for (const [name, folded] of [
-    ['  Asha RAO ', 'asha rao'], ['Émile Durand', 'Émile durand'], ['ÉMILE', 'Émile'], ['İnci', 'İnci'],
+    ['  Asha RAO ', 'asha rao'], ['Émile Durand', 'émile durand'], ['ÉMILE', 'émile'], ['İnci', 'i\u0307nci'],
+    ['Bishnu Prasad Ḍhakāl', 'bishnu prasad ḍhakāl'], ['BISHNU PRASAD ḌHAKĀL', 'bishnu prasad ḍhakāl'], ['ΣΟΦΙΑ Ζ', 'σοφια ζ'],
     ['', ''], [null, ''], [undefined, ''], ['O\'NEIL-SMITH', 'o\'neil-smith'],
   ]) {
     assert.equal(matchName(name), folded, String(name));
+  }
+});
+
+test('a staff name finds every teacher of that name, whatever the letter case on either side', () => {
+  const teachers = [
+    { id: 1, full_name: 'Bishnu Prasad Ḍhakāl' }, { id: 2, full_name: 'Émile Durand' }, { id: 3, full_name: 'ÉMILE DURAND' },
+    { id: 4, full_name: 'Asha Rao' }, { id: 5, full_name: '' },
+  ];
+  for (const [staff, ids] of [
+    ['bishnu prasad ḍhakāl', [1]], [' émile durand ', [2, 3]], ['ASHA RAO', [4]], ['Asha', []], ['  ', []], [null, []],
+  ]) {
+    assert.deepEqual(teachersNamed(teachers, staff).map((t) => t.id), ids, String(staff));
   }
 });
 
