@@ -3,10 +3,12 @@
 // forged in the page for another school's row reads or changes nothing.
 
 import { executeStatement, schoolRows, selectFirst, updateExisting } from './database.js';
+import { newRowId } from './rowIds.js';
 
 /**
  * The statements' texts. Table and column names are the register's own constants, never a user's
- * text.
+ * text. A new row takes its id from the installation's block, so the table must be one of
+ * `blockIdTables` (any other throws).
  * @param {{table: string, columns: string[], orderColumns: string[]}} spec the written columns
  *   (the values' order), and the columns of the list's order
  */
@@ -14,7 +16,7 @@ export function recordStatements({ table, columns, orderColumns }) {
   return {
     load: `SELECT * FROM ${table} WHERE school_id = ? ORDER BY ${orderColumns.join(', ')}`,
     one: `SELECT * FROM ${table} WHERE id = ? AND school_id = ?`,
-    add: `INSERT INTO ${table} (school_id, ${columns.join(', ')}) VALUES (${['?', ...columns.map(() => '?')].join(', ')})`,
+    add: `INSERT INTO ${table} (id, school_id, ${columns.join(', ')}) VALUES (${[newRowId(table), '?', ...columns.map(() => '?')].join(', ')})`,
     edit: `UPDATE ${table} SET ${columns.map((column) => `${column} = ?`).join(', ')} WHERE id = ? AND school_id = ?`,
     remove: `DELETE FROM ${table} WHERE id = ? AND school_id = ?`,
   };

@@ -1,6 +1,7 @@
 // Every statement of the accountancy page. Values always travel as positional parameters, and
 // every statement that names a row by id also names the school.
 import { executeStatement, executeUnit, getDatabase, schoolRows, selectFirst, selectRows } from '../../native/database.js';
+import { newRowId, newRowIds } from '../../native/rowIds.js';
 import { LIKE_ESCAPE, ledgerNamePattern } from './model.js';
 
 /** The five fee types every school starts with, in this order. */
@@ -14,8 +15,8 @@ export const defaultFeeTypes = Object.freeze([
 
 // One statement, so two seedings that overlap (page start and a tab click, or two windows) can
 // never both insert: a school that has any fee type, active or not, is left alone.
-const SEED_FEE_TYPES = `INSERT INTO fee_types (school_id, code, name, default_amount, is_custom, active)
-SELECT ?1, v.column1, v.column2, v.column3, 0, 1 FROM (VALUES ${defaultFeeTypes.map(() => '(?,?,?)').join(',')}) AS v
+const SEED_FEE_TYPES = `INSERT INTO fee_types (id, school_id, code, name, default_amount, is_custom, active)
+SELECT ${newRowIds('fee_types')}, ?1, v.column1, v.column2, v.column3, 0, 1 FROM (VALUES ${defaultFeeTypes.map(() => '(?,?,?)').join(',')}) AS v
 WHERE NOT EXISTS (SELECT 1 FROM fee_types WHERE school_id = ?1)`;
 
 const seeding = new Map();
@@ -40,7 +41,7 @@ export async function switchOffFeeType(schoolId, id) {
 
 export async function addFeeType(schoolId, { code, name, amount }) {
   return executeStatement(
-    'INSERT INTO fee_types (school_id, code, name, default_amount, is_custom, active) VALUES (?,?,?,?,1,1)',
+    `INSERT INTO fee_types (id, school_id, code, name, default_amount, is_custom, active) VALUES (${newRowId('fee_types')},?,?,?,?,1,1)`,
     [schoolId, code, name, amount],
   );
 }
@@ -53,8 +54,8 @@ export const feeStructures = schoolRows(
 export async function addStructure(schoolId, { feeTypeId, classLabel, section, amount, year }) {
   // The fee type must be one of this school's, so a forged option cannot point at another school's.
   return executeStatement(
-    `INSERT INTO fee_structures (school_id, fee_type_id, class_label, section, amount, academic_year, active)
-     SELECT ?,?,?,?,?,?,1 WHERE EXISTS (SELECT 1 FROM fee_types WHERE id=? AND school_id=?)`,
+    `INSERT INTO fee_structures (id, school_id, fee_type_id, class_label, section, amount, academic_year, active)
+     SELECT ${newRowId('fee_structures')},?,?,?,?,?,?,1 WHERE EXISTS (SELECT 1 FROM fee_types WHERE id=? AND school_id=?)`,
     [schoolId, feeTypeId, classLabel, section, amount, year, feeTypeId, schoolId],
   );
 }
@@ -114,9 +115,9 @@ export const INVOICE_NUMBER_TAKEN = 'invoice number taken';
 export async function insertBill(schoolId, invoiceNo, bill) {
   const results = await executeUnit([
     {
-      query: `INSERT INTO fee_invoices ( school_id, invoice_no, student_name, class_label, description, amount, status,
+      query: `INSERT INTO fee_invoices ( id, school_id, invoice_no, student_name, class_label, description, amount, status,
                 student_id, amount_paid, discount_type, discount_value, discount_reason, due_at )
-              SELECT ?,?,?,?,?,?, 'unpaid', ?, 0, ?, ?, ?, ?
+              SELECT ${newRowId('fee_invoices')}, ?,?,?,?,?,?, 'unpaid', ?, 0, ?, ?, ?, ?
               WHERE NOT EXISTS (SELECT 1 FROM fee_invoices WHERE school_id=? AND invoice_no=?)`,
       values: [
         schoolId, invoiceNo, bill.studentName, bill.classLabel, bill.description, bill.amount, bill.studentId,
@@ -126,7 +127,8 @@ export async function insertBill(schoolId, invoiceNo, bill) {
       failText: INVOICE_NUMBER_TAKEN,
     },
     ...bill.lines.map((line) => ({
-      query: 'INSERT INTO fee_invoice_lines (invoice_id, school_id, fee_type_id, description, amount) VALUES (?,?,?,?,?)',
+      query: `INSERT INTO fee_invoice_lines (id, invoice_id, school_id, fee_type_id, description, amount)
+              VALUES (${newRowId('fee_invoice_lines')},?,?,?,?,?)`,
       values: [{ $lastInsertId: 0 }, schoolId, line.feeTypeId, line.description, line.amount],
     })),
   ]);
@@ -166,8 +168,8 @@ export const academicYears = schoolRows('SELECT * FROM academic_years WHERE scho
 // source, and SQLite takes the group's other bare columns from that very row; a group holding a
 // row of the new year is left out. Per-row subqueries made this quadratic (seconds at 2,000
 // structures), and so did a join to the new year's keys once that year had structures.
-const COPY_STRUCTURES = `INSERT INTO fee_structures (school_id, fee_type_id, class_label, section, amount, academic_year, active)
-SELECT s.school_id, s.fee_type_id, s.class_label, s.section, s.amount, ?1, 1
+const COPY_STRUCTURES = `INSERT INTO fee_structures (id, school_id, fee_type_id, class_label, section, amount, academic_year, active)
+SELECT ${newRowIds('fee_structures')}, s.school_id, s.fee_type_id, s.class_label, s.section, s.amount, ?1, 1
 FROM (SELECT u.id, u.school_id, u.fee_type_id, u.class_label, u.section, u.amount,
              MAX(((u.academic_year IS ?3) << 53) + u.id) AS pick, SUM(u.academic_year IS ?1) AS in_new_year
       FROM fee_structures u WHERE u.school_id = ?2 AND u.active = 1
@@ -194,7 +196,7 @@ export async function rollOver(schoolId, { label, previous }) {
   return executeUnit([
     firstYear
       ? {
-          query: `INSERT INTO academic_years (school_id, label, is_current, rolled_from) SELECT ?1, ?2, 1, NULL
+          query: `INSERT INTO academic_years (id, school_id, label, is_current, rolled_from) SELECT ${newRowId('academic_years')}, ?1, ?2, 1, NULL
                   WHERE NOT EXISTS (SELECT 1 FROM academic_years WHERE school_id = ?1)`,
           values: [schoolId, label],
           requireChange: true,
@@ -203,7 +205,7 @@ export async function rollOver(schoolId, { label, previous }) {
       : { query: PREVIOUS_STILL_SO, values: [schoolId, previous], requireChange: true, failText: YEARS_CHANGED },
     { query: 'UPDATE academic_years SET is_current=0 WHERE school_id=?', values: [schoolId] },
     {
-      query: 'INSERT OR IGNORE INTO academic_years (school_id, label, is_current, rolled_from) VALUES (?,?,1,?)',
+      query: `INSERT OR IGNORE INTO academic_years (id, school_id, label, is_current, rolled_from) VALUES (${newRowId('academic_years')},?,?,1,?)`,
       values: [schoolId, label, previous],
     },
     {

@@ -1,6 +1,7 @@
 // The canteen's SQL. A sale is one unit: the sale is stored only when the stock, checked in the
 // same unit that lowers it, covers the quantity. Every write is limited to the signed-in school.
 import { executeStatement, executeUnit, schoolRows } from '../../native/database.js';
+import { newRowId } from '../../native/rowIds.js';
 
 /** The refusal of a sale larger than the stock (also an item of another school). */
 export const notEnoughStockText = 'Not enough stock.';
@@ -13,7 +14,9 @@ export const recentSales = schoolRows(
 
 /** @param {{name: string, price: number, stock: number}} item */
 export async function addItem(schoolId, item) {
-  return executeStatement('INSERT INTO canteen_items (school_id, name, price, stock) VALUES (?,?,?,?)', [schoolId, item.name, item.price, item.stock]);
+  return executeStatement(`INSERT INTO canteen_items (id, school_id, name, price, stock) VALUES (${newRowId('canteen_items')},?,?,?,?)`, [
+    schoolId, item.name, item.price, item.stock,
+  ]);
 }
 
 /**
@@ -22,7 +25,10 @@ export async function addItem(schoolId, item) {
  */
 export function sell(schoolId, { itemId, qty, total }) {
   return executeUnit([
-    { query: 'INSERT INTO canteen_sales (school_id, item_id, qty, total) VALUES (?,?,?,?)', values: [schoolId, itemId, qty, total] },
+    {
+      query: `INSERT INTO canteen_sales (id, school_id, item_id, qty, total) VALUES (${newRowId('canteen_sales')},?,?,?,?)`,
+      values: [schoolId, itemId, qty, total],
+    },
     {
       query: 'UPDATE canteen_items SET stock = stock - ? WHERE id=? AND school_id=? AND stock >= ?',
       values: [qty, itemId, schoolId, qty],

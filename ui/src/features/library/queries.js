@@ -1,6 +1,7 @@
 // The library's SQL. An issue and a return are each one unit: the loan and the book's count of
 // available copies change together or not at all. Every write is limited to the signed-in school.
 import { executeStatement, executeUnit, schoolRows } from '../../native/database.js';
+import { newRowId } from '../../native/rowIds.js';
 
 /** The refusal of an issue whose book has no copy left (also a book of another school). */
 export const noCopyText = 'No copy of this book is available.';
@@ -16,7 +17,7 @@ export const activeLoans = schoolRows(
 /** @param {{title: string, author: string|null, isbn: string|null, copies: number}} book */
 export async function addBook(schoolId, book) {
   return executeStatement(
-    'INSERT INTO library_books (school_id, title, author, isbn, copies, available) VALUES (?,?,?,?,?,?)',
+    `INSERT INTO library_books (id, school_id, title, author, isbn, copies, available) VALUES (${newRowId('library_books')},?,?,?,?,?,?)`,
     [schoolId, book.title, book.author, book.isbn, book.copies, book.copies],
   );
 }
@@ -27,7 +28,10 @@ export async function addBook(schoolId, book) {
  */
 export function issueBook(schoolId, bookId, borrower) {
   return executeUnit([
-    { query: 'INSERT INTO library_issues (school_id, book_id, borrower_name) VALUES (?,?,?)', values: [schoolId, bookId, borrower] },
+    {
+      query: `INSERT INTO library_issues (id, school_id, book_id, borrower_name) VALUES (${newRowId('library_issues')},?,?,?)`,
+      values: [schoolId, bookId, borrower],
+    },
     {
       query: 'UPDATE library_books SET available = available - 1 WHERE id = ? AND school_id = ? AND available > 0',
       values: [bookId, schoolId],

@@ -1,6 +1,7 @@
 // The console's SQL: staff sign-in accounts and teacher-class assignments. Every statement is
 // limited to the signed-in school, so an id forged in the page for another school changes nothing.
 import { executeStatement, schoolRows, updateExisting } from '../../native/database.js';
+import { newRowId } from '../../native/rowIds.js';
 
 export const loadStaff = schoolRows('SELECT * FROM staff_users WHERE school_id = ? ORDER BY role, full_name');
 
@@ -31,7 +32,8 @@ export function editStaff(schoolId, id, account, hash) {
 export async function addStaff(schoolId, account, hash) {
   const { fullName, username, role, permissions, status } = account;
   return executeStatement(
-    'INSERT INTO staff_users (school_id, username, password_hash, role, full_name, permissions_json, status) VALUES (?, ?, ?, ?, ?, ?, ?)',
+    `INSERT INTO staff_users (id, school_id, username, password_hash, role, full_name, permissions_json, status)
+     VALUES (${newRowId('staff_users')}, ?, ?, ?, ?, ?, ?, ?)`,
     [schoolId, username, hash, role, fullName, permissions, status],
   );
 }
@@ -53,8 +55,8 @@ export async function removeAssignment(schoolId, id) {
  */
 export async function addAssignment(schoolId, [teacherId, classLabel, section, subject]) {
   const result = await executeStatement(
-    `INSERT INTO teacher_class_assignments (school_id, teacher_id, class_label, section, subject)
-     SELECT t.school_id, t.id, ?, ?, ? FROM teachers t WHERE t.id = ? AND t.school_id = ?`,
+    `INSERT INTO teacher_class_assignments (id, school_id, teacher_id, class_label, section, subject)
+     SELECT ${newRowId('teacher_class_assignments')}, t.school_id, t.id, ?, ?, ? FROM teachers t WHERE t.id = ? AND t.school_id = ?`,
     [classLabel, section, subject, teacherId, schoolId],
   );
   return result.rowsAffected;

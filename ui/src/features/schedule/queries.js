@@ -1,6 +1,7 @@
 // The timetable's SQL, and nowhere else. Every value travels as a positional parameter; every
 // change or delete names the school.
 import { executeStatement, executeUnit, getDatabase, selectRows, updateExisting } from '../../native/database.js';
+import { newRowId } from '../../native/rowIds.js';
 import { periodSlots } from './model.js';
 import { planWithConflicts } from './planner.js';
 
@@ -13,8 +14,8 @@ const LOAD = 'SELECT ts.*, t.full_name as teacher_name FROM timetable_slots ts L
 // same class, day and period: a week generated again elsewhere keeps the cell under a new id.
 const UPDATE_SUBJECT = 'UPDATE timetable_slots SET subject=? WHERE id = (SELECT id FROM timetable_slots '
   + 'WHERE school_id=? AND class_label=? AND section IS ? AND day_of_week=? AND period_index=? ORDER BY id <> ?, id LIMIT 1)';
-const INSERT_SLOT = 'INSERT INTO timetable_slots (school_id, class_label, section, day_of_week, period_index, period_label, subject, teacher_id) '
-  + 'VALUES (?,?,?,?,?,?,?,?)';
+const INSERT_SLOT = `INSERT INTO timetable_slots (id, school_id, class_label, section, day_of_week, period_index, period_label, subject, teacher_id)
+  VALUES (${newRowId('timetable_slots')},?,?,?,?,?,?,?,?)`;
 const DELETE_ALL = 'DELETE FROM timetable_slots WHERE school_id=?';
 
 /** Text columns always travel as text, so a label like 10 never comes back as "10.0". */

@@ -1,5 +1,6 @@
 // Transport's SQL: routes and their riders, added only. Every write carries the signed-in school.
 import { executeStatement, schoolRows } from '../../native/database.js';
+import { newRowId } from '../../native/rowIds.js';
 
 export const routes = schoolRows('SELECT * FROM transport_routes WHERE school_id=? ORDER BY route_name');
 
@@ -10,7 +11,7 @@ export const riders = schoolRows(
 /** @param {{name: string, vehicle: string|null, driver: string|null, capacity: number}} route */
 export async function addRoute(schoolId, route) {
   return executeStatement(
-    'INSERT INTO transport_routes (school_id, route_name, vehicle, driver_name, capacity) VALUES (?,?,?,?,?)',
+    `INSERT INTO transport_routes (id, school_id, route_name, vehicle, driver_name, capacity) VALUES (${newRowId('transport_routes')},?,?,?,?,?)`,
     [schoolId, route.name, route.vehicle, route.driver, route.capacity],
   );
 }
@@ -22,7 +23,8 @@ export async function addRoute(schoolId, route) {
  */
 export async function addRider(schoolId, rider) {
   return executeStatement(
-    'INSERT INTO transport_students (school_id, route_id, student_name, stop_name) SELECT ?, id, ?, ? FROM transport_routes WHERE id = ? AND school_id = ?',
+    `INSERT INTO transport_students (id, school_id, route_id, student_name, stop_name)
+     SELECT ${newRowId('transport_students')}, ?, id, ?, ? FROM transport_routes WHERE id = ? AND school_id = ?`,
     [schoolId, rider.studentName, rider.stop, rider.routeId, schoolId],
   );
 }
