@@ -9,6 +9,8 @@
 //       uses the DOM or a dialog (document, alert, confirm, prompt, also as window.alert and the like);
 //     - native/ imports neither app/, sync/ nor a feature;
 //     - SQL text stands only in a feature's queries.js, in native/ and in sync/;
+//     - outside sync/, an insert into a synced table keyed by id (native/tables.js) takes the id
+//       from newRowId or newRowIds of native/rowIds.js, interpolated into the same template;
 //     - no file but app/dom.js writes markup (innerHTML, outerHTML, insertAdjacentHTML);
 //     - a feature's stylesheet is one `@layer pages { … }` block, so it cannot outrank the shared look;
 //   native side (backend/src):

@@ -1,13 +1,13 @@
 // The interface's rules: which folder may import which, the engine without DOM or dialogs, SQL
-// only where it belongs, markup only through app/dom.js, and each feature stylesheet one
-// `@layer pages` block.
+// only where it belongs, new rows of the synced tables with ids from native/rowIds.js, markup
+// only through app/dom.js, and each feature stylesheet one `@layer pages` block.
 
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { filesUnder, lineAt } from './files.mjs';
 import { isPathName, landing, loadParser, memberName, modulesLoaded, reachedFolder, walk } from './modules.mjs';
-import { mayHoldSql, sqlTexts } from './sql-text.mjs';
+import { blockInsertsWithoutIds, mayHoldSql, sqlTexts } from './sql-text.mjs';
 
 // One path of each kind a folder may hold, for reading what a name known only by its start may reach.
 const sampleTargets = [
@@ -153,6 +153,12 @@ export function checkInterface(root, problems) {
     }
     if (!mayHoldSql(file)) {
       for (const sql of sqlTexts(ast)) problems.push(`${at(sql.offset)}: SQL text outside a feature's queries.js, native/ and sync/: ${sql.name}`);
+    }
+    // The row sync and restore write rows with the ids they carry.
+    if (!file.startsWith('sync/')) {
+      for (const insert of blockInsertsWithoutIds(ast)) {
+        problems.push(`${at(insert.offset)}: inserts into ${insert.table} without an id from newRowId or newRowIds (native/rowIds.js): ${insert.name}`);
+      }
     }
     if (file !== 'app/dom.js') {
       for (const write of markupWrites(ast)) problems.push(`${at(write.offset)}: writes markup with ${write.name} outside app/dom.js`);

@@ -58,3 +58,9 @@ export const schoolTable = (name) => schoolTables.find((t) => t.name === name);
 export function referencesTo(name) {
   return schoolTables.flatMap((t) => Object.entries(t.refs).filter(([, to]) => to === name).map(([column]) => ({ table: t.name, column })));
 }
+
+/**
+ * The names of the synced tables whose rows are named by `id`: a new row of these takes its id
+ * from this installation's block (native/rowIds.js), as the layer check makes sure.
+ */
+export const blockIdTableNames = Object.freeze(schoolTables.filter((t) => t.synced && t.key === 'id').map((t) => t.name));

@@ -1,6 +1,7 @@
 // The layer check of the test command: a small tree that breaks one rule (through any way of
-// loading a module, writing SQL or markup, or a chain of headers) must be named file by file;
-// a tree that keeps the rules, and only looks like it breaks them in strings and comments, passes.
+// loading a module, writing SQL or markup, an insert into a synced table without a block id, or a
+// chain of headers) must be named file by file; a tree that keeps the rules, and only looks like it
+// breaks them in strings and comments, passes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -50,8 +51,16 @@ const keeps = {
     "export const said = 'root.innerHTML = rows, or SELECT code FROM SCHOOLS';\nexport const read = (root) => root.innerHTML;",
   'ui/src/features/gate/parts/row.js': "import { html } from '../../../app/dom.js';\nimport { addEntry } from '../queries.js';",
   'ui/src/features/gate/queries.js':
-    "import { getDatabase } from '../../native/database.js';\n" +
-    "export const recentEntries = (db) => db.select('SELECT * FROM gate_logs WHERE school_id = ?', [1]);",
+    "import { getDatabase } from '../../native/database.js';\nimport { newRowId } from '../../native/rowIds.js';\n" +
+    "export const recentEntries = (db) => db.select('SELECT * FROM gate_logs WHERE school_id = ?', [1]);\n" +
+    "export const addEntry = (db) => db.execute(`INSERT INTO gate_logs (id, school_id) VALUES (${newRowId('gate_logs')}, ?)`, [1]);\n" +
+    "export const seed = `INSERT OR IGNORE INTO fee_types (id, code) SELECT ${ids.newRowIds('fee_types')}, v.column1 FROM (VALUES ('A'))`;",
+  // Tables whose rows take no block ids; a table known only at run time, with the helper's id.
+  'ui/src/native/schoolRows.js':
+    "export const school = 'INSERT INTO schools (school_name, school_code) VALUES (?, ?)';\n" +
+    "export const settings = 'INSERT OR REPLACE INTO school_settings (school_id) VALUES (?)';\n" +
+    "const blockTable = 'local_id_block';\nexport const hold = `INSERT OR IGNORE INTO ${blockTable} (slot) VALUES (1)`;\n" +
+    "export const add = (table, columns) => `INSERT INTO ${table} (id, ${columns}) VALUES (${[newRowId(table), '?'].join(', ')})`;",
   'ui/src/features/gate/gate.css': '/* the gate log */\n@layer pages {\n  .gate-row { color: red; }\n  .gate-row::after { content: "}"; }\n}\n',
   'ui/src/app/dom.js': 'export function setMarkup(root, markup) {\n  root.innerHTML = markup;\n}',
   'ui/src/app/modules.js': "import { features } from '../features/index.js';\nimport { runSync } from '../sync/index.js';",
@@ -59,7 +68,9 @@ const keeps = {
   'ui/src/sync/index.js':
     "import { getDatabase } from '../native/database.js';\nexport * from './vault.js';\n" +
     "// never confirm() nor alert() here\nexport const outcome = 'alert';\nexport const options = { prompt: false, document: 1 };\n" +
-    "export const ask = (settings) => settings.confirm;\nexport const rows = (db) => db.select(`SELECT * FROM ${'students'} WHERE id = ?`);",
+    "export const ask = (settings) => settings.confirm;\nexport const rows = (db) => db.select(`SELECT * FROM ${'students'} WHERE id = ?`);\n" +
+    // The row sync and restore write rows with the ids they carry.
+    "export const put = 'INSERT OR REPLACE INTO students (id, school_id, full_name) VALUES (?, ?, ?)';",
   'ui/src/sync/vault.js': "import { loadRows } from '../native/database.js';",
   'ui/src/native/database.js': "export const ddl = 'CREATE TABLE IF NOT EXISTS fee_types (id INTEGER)';",
   'ui/src/native/bridge.js': "export const call = (cmd) => cmd;",
@@ -140,6 +151,18 @@ test('each way across a rule is named, at the file that takes it', () => {
     ['ui/src/app/router.js', 'export const touch = (table) => `UPDATE ${table} SET updated_at = 1`;', 'SQL text outside'],
     ['ui/src/update/updateCheck.js', "export const q = 'delete from gate_logs where id = ?';", 'SQL text outside'],
     ['ui/src/main.js', "export const q = 'PRAGMA table_info(students)';", 'SQL text outside'],
+    // Inserts into the synced tables keyed by id, outside sync/.
+    ['ui/src/features/gate/queries.js', "export const add = 'INSERT INTO students (school_id, full_name) VALUES (?, ?)';", 'inserts into students without an id from newRowId'],
+    ['ui/src/native/bridge.js', "export const put = 'INSERT OR REPLACE INTO students (id, school_id) VALUES (?, ?)';", 'inserts into students'],
+    ['ui/src/native/bridge.js', 'export const put = `REPLACE INTO gate_logs (id, school_id) VALUES (?, ?)`;', 'inserts into gate_logs'],
+    ['ui/src/native/bridge.js', "export const put = 'insert or ignore into fee_types (code) values (?)';", 'inserts into fee_types'],
+    ['ui/src/native/bridge.js', 'export const put = `INSERT INTO "library_books" (id) VALUES (?)`;', 'inserts into library_books'],
+    ['ui/src/native/bridge.js', "export const put = `INSERT INTO students (id) VALUES (${newRowId('teachers')})`;", 'inserts into students'],
+    ['ui/src/native/bridge.js', "const table = 'students';\nexport const put = `INSERT INTO ${table} (school_id) VALUES (?)`;", 'inserts into students'],
+    ['ui/src/native/bridge.js', 'export const put = (table) => `INSERT INTO ${table} (school_id) VALUES (?)`;', 'inserts into a table named by an expression'],
+    ['ui/src/native/bridge.js', "const id = newRowId('students');\nexport const put = 'INSERT INTO students (id) VALUES (' + id + ')';", 'inserts into students'],
+    ['ui/src/features/gate/queries.js', 'export const add = (id) => `INSERT INTO gate_logs (id) VALUES (${id}); INSERT INTO schools (id) VALUES (1)`;',
+      'inserts into gate_logs'],
     // Markup writes.
     ['ui/src/features/gate/page.js', 'export function draw(root, rows) { root.innerHTML = rows; }', 'writes markup with innerHTML ='],
     ['ui/src/app/router.js', 'export function add(root, row) { root.innerHTML += row; }', 'writes markup with innerHTML +='],
