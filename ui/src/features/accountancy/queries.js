@@ -66,17 +66,18 @@ export async function deleteStructure(schoolId, id) {
 
 /**
  * The active structures of a class that apply to a section (class-wide ones included): the
- * current year's first, then untagged ones, then other years; section-specific before class-wide.
+ * current year's first, then untagged ones, then other years; section-specific before class-wide;
+ * then the first made first.
  */
 export async function classStructures(schoolId, classLabel, section) {
   return selectRows(
     `SELECT fs.*, ft.name as fee_name FROM fee_structures fs JOIN fee_types ft ON ft.id = fs.fee_type_id
      WHERE fs.school_id=? AND fs.active=1 AND fs.class_label=? AND (fs.section IS NULL OR fs.section='' OR fs.section=?)
      ORDER BY CASE WHEN fs.academic_year = (SELECT label FROM academic_years WHERE school_id=? AND is_current=1
-                                            ORDER BY id DESC LIMIT 1) THEN 0
+                                            ORDER BY created_at DESC, id DESC LIMIT 1) THEN 0
                    WHEN fs.academic_year IS NULL OR fs.academic_year='' THEN 1 ELSE 2 END,
               CASE WHEN fs.section IS NULL OR fs.section='' THEN 1 ELSE 0 END,
-              fs.id`,
+              fs.created_at, fs.id`,
     [schoolId, classLabel, section, schoolId],
   );
 }
@@ -153,6 +154,7 @@ export async function recordPayment(schoolId, id, { newPaid, status, readPaid })
   return result.rowsAffected;
 }
 
+// The lines in the order written: one unit on one computer wrote them, at consecutive ids.
 export async function billLines(schoolId, id) {
   return selectRows('SELECT description, amount FROM fee_invoice_lines WHERE invoice_id=? AND school_id=? ORDER BY id', [
     id,
@@ -160,18 +162,20 @@ export async function billLines(schoolId, id) {
   ]);
 }
 
-export const academicYears = schoolRows('SELECT * FROM academic_years WHERE school_id=? ORDER BY id DESC');
+/** The school's academic years, newest first. */
+export const academicYears = schoolRows('SELECT * FROM academic_years WHERE school_id=? ORDER BY created_at DESC, id DESC');
 
 // One source per (fee type, class, section): the previous year's row, else the newest. A key the
 // new year already has is not copied again, so repeated rollovers never multiply structures.
-// One grouped pass over the school's active rows: max() over (previous year's tag, id) picks the
-// source, and SQLite takes the group's other bare columns from that very row; a group holding a
-// row of the new year is left out. Per-row subqueries made this quadratic (seconds at 2,000
-// structures), and so did a join to the new year's keys once that year had structures.
+// One grouped pass over the school's active rows: max() over the text (previous year's tag, time
+// made, id) picks the source, and SQLite takes the group's other bare columns from that very row;
+// a group holding a row of the new year is left out. Per-row subqueries made this quadratic
+// (seconds at 2,000 structures), and so did a join to the new year's keys once that year had
+// structures. The time comes before the id, as ids of two computers' blocks tell nothing of age.
 const COPY_STRUCTURES = `INSERT INTO fee_structures (id, school_id, fee_type_id, class_label, section, amount, academic_year, active)
 SELECT ${newRowIds('fee_structures')}, s.school_id, s.fee_type_id, s.class_label, s.section, s.amount, ?1, 1
 FROM (SELECT u.id, u.school_id, u.fee_type_id, u.class_label, u.section, u.amount,
-             MAX(((u.academic_year IS ?3) << 53) + u.id) AS pick, SUM(u.academic_year IS ?1) AS in_new_year
+             MAX(printf('%d %s %020d', u.academic_year IS ?3, u.created_at, u.id)) AS pick, SUM(u.academic_year IS ?1) AS in_new_year
       FROM fee_structures u WHERE u.school_id = ?2 AND u.active = 1
       GROUP BY u.fee_type_id, u.class_label, COALESCE(u.section,'')
       HAVING in_new_year = 0) AS s
@@ -183,7 +187,7 @@ export const YEARS_CHANGED = 'academic years changed';
 // The unit's first statement, which changes no value: it only matches while `previous` is still
 // the year the labels were taken from (the newest current one, else the newest), as when read.
 const PREVIOUS_STILL_SO = `UPDATE academic_years SET is_current = is_current WHERE school_id = ?1 AND label = ?2
-  AND id = (SELECT id FROM academic_years WHERE school_id = ?1 ORDER BY is_current = 1 DESC, id DESC LIMIT 1)`;
+  AND id = (SELECT id FROM academic_years WHERE school_id = ?1 ORDER BY is_current = 1 DESC, created_at DESC, id DESC LIMIT 1)`;
 
 /**
  * Makes `label` the school's one current year (rolled from `previous`) and copies the active

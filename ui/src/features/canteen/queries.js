@@ -9,7 +9,7 @@ export const notEnoughStockText = 'Not enough stock.';
 export const items = schoolRows('SELECT * FROM canteen_items WHERE school_id=? ORDER BY name');
 
 export const recentSales = schoolRows(
-  'SELECT s.*, i.name FROM canteen_sales s JOIN canteen_items i ON i.id=s.item_id WHERE s.school_id=? ORDER BY s.sold_at DESC LIMIT 50',
+  'SELECT s.*, i.name FROM canteen_sales s JOIN canteen_items i ON i.id=s.item_id WHERE s.school_id=? ORDER BY s.sold_at DESC, s.id DESC LIMIT 50',
 );
 
 /** @param {{name: string, price: number, stock: number}} item */

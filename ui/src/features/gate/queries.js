@@ -3,8 +3,8 @@
 import { executeStatement, schoolRows } from '../../native/database.js';
 import { newRowId } from '../../native/rowIds.js';
 
-/** The school's 100 newest entries, newest first. */
-export const recentEntries = schoolRows('SELECT * FROM gate_logs WHERE school_id = ? ORDER BY logged_at DESC LIMIT 100');
+/** The school's 100 newest entries, newest first (the later made first within one second). */
+export const recentEntries = schoolRows('SELECT * FROM gate_logs WHERE school_id = ? ORDER BY logged_at DESC, id DESC LIMIT 100');
 
 /** @param {{personType: string, personName: string, purpose: string|null, direction: string, notes: string|null}} entry */
 export async function addEntry(schoolId, entry) {

@@ -11,7 +11,7 @@ export const notIssuedText = 'This loan is already returned.';
 export const books = schoolRows('SELECT * FROM library_books WHERE school_id = ? ORDER BY title');
 
 export const activeLoans = schoolRows(
-  "SELECT i.*, b.title FROM library_issues i JOIN library_books b ON b.id = i.book_id WHERE i.school_id = ? AND i.status = 'issued' ORDER BY i.issued_at DESC",
+  "SELECT i.*, b.title FROM library_issues i JOIN library_books b ON b.id = i.book_id WHERE i.school_id = ? AND i.status = 'issued' ORDER BY i.issued_at DESC, i.id DESC",
 );
 
 /** @param {{title: string, author: string|null, isbn: string|null, copies: number}} book */

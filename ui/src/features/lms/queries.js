@@ -2,9 +2,9 @@
 import { executeStatement, schoolRows } from '../../native/database.js';
 import { newRowId } from '../../native/rowIds.js';
 
-export const materials = schoolRows('SELECT * FROM lms_materials WHERE school_id=? ORDER BY created_at DESC');
+export const materials = schoolRows('SELECT * FROM lms_materials WHERE school_id=? ORDER BY created_at DESC, id DESC');
 
-export const assignments = schoolRows('SELECT * FROM lms_assignments WHERE school_id=? ORDER BY created_at DESC');
+export const assignments = schoolRows('SELECT * FROM lms_assignments WHERE school_id=? ORDER BY created_at DESC, id DESC');
 
 /** @param {{classLabel: string, title: string, description: string|null}} material */
 export async function addMaterial(schoolId, material) {

@@ -5,15 +5,18 @@ import { newRowId } from '../../native/rowIds.js';
 import { periodSlots } from './model.js';
 import { planWithConflicts } from './planner.js';
 
-// Ascending assignment id: the generator's every "first" and "in order" is defined over it.
+// The assignments in the order they were made (id within the same second): the generator's every
+// "first" and "in order" is defined over it. Ids alone would put one computer's block before
+// another's, whenever their rows were made.
 const GENERATOR_INPUT = 'SELECT a.*, t.full_name as teacher_name, t.subject as teacher_subject FROM teacher_class_assignments a '
-  + 'JOIN teachers t ON t.id = a.teacher_id WHERE a.school_id=? ORDER BY a.id';
+  + 'JOIN teachers t ON t.id = a.teacher_id WHERE a.school_id=? ORDER BY a.created_at, a.id';
+// Two slots of one cell in the order they were stored: the grid shows the first.
 const LOAD = 'SELECT ts.*, t.full_name as teacher_name FROM timetable_slots ts LEFT JOIN teachers t ON t.id = ts.teacher_id '
-  + 'WHERE ts.school_id=? ORDER BY ts.class_label, ts.day_of_week, ts.period_index';
+  + 'WHERE ts.school_id=? ORDER BY ts.class_label, ts.day_of_week, ts.period_index, ts.created_at, ts.id';
 // A cell's slot is the one the page showed while it is stored, else the first one stored for the
 // same class, day and period: a week generated again elsewhere keeps the cell under a new id.
 const UPDATE_SUBJECT = 'UPDATE timetable_slots SET subject=? WHERE id = (SELECT id FROM timetable_slots '
-  + 'WHERE school_id=? AND class_label=? AND section IS ? AND day_of_week=? AND period_index=? ORDER BY id <> ?, id LIMIT 1)';
+  + 'WHERE school_id=? AND class_label=? AND section IS ? AND day_of_week=? AND period_index=? ORDER BY id <> ?, created_at, id LIMIT 1)';
 const INSERT_SLOT = `INSERT INTO timetable_slots (id, school_id, class_label, section, day_of_week, period_index, period_label, subject, teacher_id)
   VALUES (${newRowId('timetable_slots')},?,?,?,?,?,?,?,?)`;
 const DELETE_ALL = 'DELETE FROM timetable_slots WHERE school_id=?';
