@@ -36,6 +36,13 @@ export function teacherNumber(slot) {
   return slot.teacher_id === null || slot.teacher_id === undefined ? null : Number(slot.teacher_id);
 }
 
+/** Whether a day and period (numbers or their texts) name a cell of the week. */
+function inWeek(day, period) {
+  const d = Number(day);
+  const p = Number(period);
+  return d >= 0 && d < 5 && p >= 0 && p < 5 && Number.isInteger(d) && Number.isInteger(p);
+}
+
 /**
  * Key of a (day, period, teacher) booking, from numbers, so "1" and 1 are one teacher. Within the
  * week (the usual case) the key is one number, cheaper to hash than text; a day or period outside
@@ -46,8 +53,7 @@ export function bookingKey(day, period, teacherId) {
   const p = Number(period);
   const t = Number(teacherId);
   const packed = t * 25 + d * 5 + p;
-  const inWeek = d >= 0 && d < 5 && p >= 0 && p < 5 && Number.isInteger(d) && Number.isInteger(p);
-  return inWeek && Number.isInteger(t) && Number.isSafeInteger(packed) ? packed : `${d}|${p}|${t}`;
+  return inWeek(d, p) && Number.isInteger(t) && Number.isSafeInteger(packed) ? packed : `${d}|${p}|${t}`;
 }
 
 const slotBookingKey = (slot) => bookingKey(slot.day_of_week, slot.period_index, teacherNumber(slot));
@@ -56,9 +62,19 @@ export function dayName(day) {
   return weekDays[day] ?? String(day);
 }
 
-/** The teacher as conflict texts name them: the full name, or "Teacher #id" when the row is gone. */
-export function teacherLabel(slot) {
-  return slot.teacher_name ? slot.teacher_name : `Teacher #${slot.teacher_id}`;
+/**
+ * How conflict texts name a slot's teacher: the full name, or, when the teacher's row is gone,
+ * "Teacher #n", n counting such teachers in the order the texts first name them. Their ids are
+ * too long to read (they come from a block of the computer that made the row).
+ */
+function teacherLabels() {
+  const gone = new Map();
+  return (slot) => {
+    if (slot.teacher_name) return slot.teacher_name;
+    const teacher = teacherNumber(slot);
+    if (!gone.has(teacher)) gone.set(teacher, gone.size + 1);
+    return `Teacher #${gone.get(teacher)}`;
+  };
 }
 
 export const NO_BOOKING = -1;
@@ -80,7 +96,8 @@ function loadedBookings(slots) {
     const teacher = teacherNumber(slot);
     if (teacher === null || Number(slot.period_index) === BREAK_PERIOD) continue;
     slotOf[count] = i;
-    if (typeof slotBookingKey(slot) === 'string') {
+    // The dense number stands for the teacher, so any id of a teacher takes the typed arrays.
+    if (!inWeek(slot.day_of_week, slot.period_index) || !Number.isInteger(teacher)) {
       cellOf[count] = TEXT_KEY;
       count += 1;
       continue;
@@ -148,6 +165,7 @@ export function findConflicts(slots) {
   const bookings = typeof slots.bookings === 'function' ? slots.bookings() : loadedBookings(slots);
   const { slotOf } = bookings;
   const { count, first, next, size } = bookingGroups(bookings);
+  const teacherLabel = teacherLabels();
   const texts = [];
   for (let group = 0; group < count; group += 1) {
     if (size[group] < 2) continue;

@@ -40,9 +40,26 @@ test('findConflicts over loaded slots', () => {
       texts: ['Asha Rao double-booked Tue P5: 9, 8, 10', 'Asha Rao double-booked Mon P1: 7-B, 8'],
     },
     {
-      name: 'a teacher whose row is gone is named by id',
-      slots: [slot({ teacher_id: 12, teacher_name: null }), slot({ class_label: '8', teacher_id: 12, teacher_name: null })],
-      texts: ['Teacher #12 double-booked Mon P1: 7, 8'],
+      name: 'teachers whose rows are gone are numbered in the order the texts first name them, never by their ids',
+      slots: [
+        slot({ teacher_id: 9 * 2 ** 32 + 5, teacher_name: null }), slot({ class_label: '8', teacher_id: 9 * 2 ** 32 + 5, teacher_name: null }),
+        slot({ period_index: 1, teacher_id: 3 * 2 ** 32 + 1, teacher_name: null }),
+        slot({ class_label: '8', period_index: 1, teacher_id: String(3 * 2 ** 32 + 1), teacher_name: null }),
+        slot({ period_index: 2 }), slot({ class_label: '9', period_index: 2 }),
+        slot({ day_of_week: 1, teacher_id: 9 * 2 ** 32 + 5, teacher_name: null }),
+        slot({ class_label: '8', day_of_week: 1, teacher_id: 9 * 2 ** 32 + 5, teacher_name: null }),
+      ],
+      texts: [
+        'Teacher #1 double-booked Mon P1: 7, 8', 'Teacher #2 double-booked Mon P2: 7, 8', 'Asha Rao double-booked Mon P3: 7, 9',
+        'Teacher #1 double-booked Tue P1: 7, 8',
+      ],
+    },
+    {
+      name: 'teachers with ids of a computer\'s block',
+      slots: [
+        slot({ teacher_id: 2 ** 53 - 7 }), slot({ class_label: '8', teacher_id: 2 ** 53 - 7 }), slot({ class_label: '9', teacher_id: 2 ** 53 - 6 }),
+      ],
+      texts: ['Asha Rao double-booked Mon P1: 7, 8'],
     },
     {
       name: 'a day outside the week is named by its number',

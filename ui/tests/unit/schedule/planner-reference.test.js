@@ -62,9 +62,12 @@ function referenceConflicts(slots) {
     groups.get(key).push(slot);
   }
   const days = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri'];
+  const gone = new Map(); // teachers without a row, numbered from 1 as the texts first name them
   return [...groups.values()].filter((group) => group.length > 1).map((group) => {
     const [first] = group;
-    const teacher = first.teacher_name ? first.teacher_name : `Teacher #${first.teacher_id}`;
+    const id = Number(first.teacher_id);
+    if (!first.teacher_name && !gone.has(id)) gone.set(id, gone.size + 1);
+    const teacher = first.teacher_name ? first.teacher_name : `Teacher #${gone.get(id)}`;
     const day = days[Number(first.day_of_week)] ?? String(Number(first.day_of_week));
     const classes = group.map((slot) => classKey(slot.class_label, slot.section)).join(', ');
     return `${teacher} double-booked ${day} P${Number(first.period_index) + 1}: ${classes}`;
@@ -144,7 +147,7 @@ test('findConflicts matches the reference on edited and odd loaded slots', () =>
   const next = random(99);
   const slots = [];
   for (let i = 0; i < 3000; i += 1) {
-    const teacher = pick(next, [1, 2, '2', 3, 7.5, 2 ** 60, null, 'x', -4, 0]);
+    const teacher = pick(next, [1, 2, '2', 3, 7.5, 2 ** 60, null, 'x', -4, 0, 9 * 2 ** 32 + 5, String(3 * 2 ** 32 + 1)]);
     slots.push({
       id: i + 1, class_label: String(1 + Math.floor(next() * 9)), section: pick(next, [null, 'A', ' B']),
       day_of_week: pick(next, [0, 1, '2', 4, 6, -1, 1.5]), period_index: pick(next, [0, 1, '2', 3, 4, 7]),
