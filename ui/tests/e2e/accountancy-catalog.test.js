@@ -208,7 +208,7 @@ app.test('the years are read while the question is open: a failed read writes no
   const setYears = (rows) =>
     app.db(`DELETE FROM academic_years WHERE school_id = ${schoolId};` +
       rows.map(([label, current]) => `INSERT INTO academic_years (school_id, label, is_current) VALUES (${schoolId}, '${label}', ${current});`).join(''));
-  const isYearsRead = (request) => /FROM academic_years WHERE school_id=\? ORDER BY id DESC/.test(request.postData() ?? '');
+  const isYearsRead = (request) => /FROM academic_years WHERE school_id=\? ORDER BY created_at DESC, id DESC/.test(request.postData() ?? '');
 
   setYears([['2081/82', 1]]);
   const refuseRead = async (route) => {
