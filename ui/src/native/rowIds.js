@@ -38,17 +38,23 @@ function checkedTable(table) {
 const blockStart = `b.block * ${idBlockSize}`;
 const blockEnd = `(b.block + 1) * ${idBlockSize}`;
 const highestInBlock = (table) => `(SELECT MAX(id) FROM ${table} WHERE id > ${blockStart} AND id < ${blockEnd})`;
+// The highest id the table ever took (AUTOINCREMENT keeps it), when it lies in the block: the id of
+// a row deleted from the top of the block is not handed out again, as SQLite never did, so a
+// student's bills or a removed teacher's slots never come to name a new row.
+const highestTakenInBlock = (table) =>
+  `(SELECT seq FROM sqlite_sequence WHERE name = '${table}' AND seq > ${blockStart} AND seq < ${blockEnd})`;
 
 /**
  * The SQL expression of the next free id of this installation's block in `table`: one more than
- * the highest id of the block in use. Evaluated once per statement, so it names one row; an
- * INSERT … SELECT of several rows takes `newRowIds`.
+ * the highest id of the block in use or, higher still, taken before. Evaluated once per statement,
+ * so it names one row; an INSERT … SELECT of several rows takes `newRowIds`.
  * @param {string} table one of `blockIdTables` (anything else throws)
  * @returns {string}
  */
 export function newRowId(table) {
   const name = checkedTable(table);
-  return `(SELECT COALESCE(${highestInBlock(name)}, ${blockStart}) + 1 FROM ${blockTable} AS b WHERE b.slot = 1)`;
+  const highest = `MAX(COALESCE(${highestInBlock(name)}, ${blockStart}), COALESCE(${highestTakenInBlock(name)}, ${blockStart}))`;
+  return `(SELECT ${highest} + 1 FROM ${blockTable} AS b WHERE b.slot = 1)`;
 }
 
 /**

@@ -25,7 +25,10 @@ function onDatabase(block, script) {
   }
 }
 
-const gateRows = (ids) => ids.map((id) => `INSERT INTO gate_logs (id, school_id, person_name) VALUES (${id}, 1, 'x');`).join('\n');
+// Rows stored, in order; '-id' deletes one.
+const gateRows = (ids) => ids.map((id) => (String(id).startsWith('-')
+  ? `DELETE FROM gate_logs WHERE id = ${String(id).slice(1)};`
+  : `INSERT INTO gate_logs (id, school_id, person_name) VALUES (${id}, 1, 'x');`)).join('\n');
 const oneEntry = `INSERT INTO gate_logs (id, school_id, person_name) VALUES (${newRowId('gate_logs')}, 1, 'new');`;
 const threeEntries = `INSERT INTO gate_logs (id, school_id, person_name)
   SELECT ${newRowIds('gate_logs')}, 1, v.column1 FROM (VALUES ('a'), ('b'), ('c')) AS v;`;
@@ -40,6 +43,8 @@ test('new rows take the next free ids of the installation\'s block, and SQLite\'
     ['nor do other blocks\' rows, below and above', 5, [base(4) + 7, base(6) + 1, base(5) - 1, base(6)], oneEntry, [base(5) + 1]],
     ['the highest block stays exact in the page', topBlock, [base(topBlock) + 41], oneEntry, [base(topBlock) + 42]],
     ['several rows of one statement', 5, [base(5) + 1, base(6) + 3], threeEntries, [base(5) + 2, base(5) + 3, base(5) + 4]],
+    ['a row deleted from the top of the block leaves its id taken', 5, [base(5) + 1, base(5) + 2, `-${base(5) + 2}`], oneEntry, [base(5) + 3]],
+    ['and several rows go on after it', 5, [base(5) + 1, base(5) + 2, `-${base(5) + 2}`], threeEntries, [base(5) + 3, base(5) + 4, base(5) + 5]],
     ['no block yet: one row', null, [1, 2], oneEntry, [3]],
     ['no block yet: several rows', null, [4], threeEntries, [5, 6, 7]],
   ];
