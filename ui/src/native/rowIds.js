@@ -9,7 +9,7 @@
 // `newRowIds` (an INSERT … SELECT of many rows); the layer check refuses one that does not.
 
 import { getOrCreateDeviceId } from './commands.js';
-import { schoolTables } from './tables.js';
+import { blockIdTableNames } from './tables.js';
 
 /** Ids per block. */
 export const idBlockSize = 2 ** 32;
@@ -17,6 +17,7 @@ export const idBlockSize = 2 ** 32;
 export const idBlockCount = 2 ** 21;
 
 const blockTable = 'local_id_block';
+const markTable = 'local_id_marks';
 
 /** Makes the block table where missing (one row: the block and the device id it was drawn for). */
 export const idBlockStatement = `CREATE TABLE IF NOT EXISTS ${blockTable} (
@@ -26,7 +27,32 @@ export const idBlockStatement = `CREATE TABLE IF NOT EXISTS ${blockTable} (
 )`;
 
 /** The synced tables whose rows are named by `id`: the tables whose inserts take block ids. */
-export const blockIdTables = Object.freeze(schoolTables.filter((t) => t.synced && t.key === 'id').map((t) => t.name));
+export const blockIdTables = blockIdTableNames;
+
+// Per table, the highest id the table ever took in this installation's block, kept by triggers
+// as SQLite keeps AUTOINCREMENT's: the id of a row deleted from the top of the block is never
+// handed out again (a new student must not take over a deleted one's bills, nor a new row the
+// deleted row's record in the cloud). Kept apart from SQLite's own, which rows of higher blocks
+// pulled from other computers carry past the block.
+const markUpdate = (table) =>
+  `UPDATE ${markTable} SET highest = CASE WHEN highest / ${idBlockSize} = NEW.id / ${idBlockSize} ` +
+  `THEN MAX(highest, NEW.id) ELSE NEW.id END WHERE table_name = '${table}';`;
+const markTrigger = (table, suffix, event) =>
+  `CREATE TRIGGER IF NOT EXISTS local_id_mark_${table}_${suffix} AFTER ${event} ON ${table} ` +
+  `WHEN NEW.id / ${idBlockSize} = (SELECT block FROM ${blockTable} WHERE slot = 1) BEGIN ${markUpdate(table)} END`;
+
+/** Makes the marks' table where missing. */
+const idMarkTableStatement = `CREATE TABLE IF NOT EXISTS ${markTable} (
+  table_name TEXT PRIMARY KEY,
+  highest INTEGER NOT NULL
+)`;
+
+/** A row per block table and the triggers that keep it, where missing. */
+const idMarkStatements = blockIdTableNames.flatMap((table) => [
+  `INSERT OR IGNORE INTO ${markTable} (table_name, highest) VALUES ('${table}', 0)`,
+  markTrigger(table, 'insert', 'INSERT'),
+  markTrigger(table, 'update', 'UPDATE OF id'),
+]);
 
 function checkedTable(table) {
   if (!blockIdTables.includes(table)) throw new Error(`${table} takes no block ids`);
@@ -38,11 +64,9 @@ function checkedTable(table) {
 const blockStart = `b.block * ${idBlockSize}`;
 const blockEnd = `(b.block + 1) * ${idBlockSize}`;
 const highestInBlock = (table) => `(SELECT MAX(id) FROM ${table} WHERE id > ${blockStart} AND id < ${blockEnd})`;
-// The highest id the table ever took (AUTOINCREMENT keeps it), when it lies in the block: the id of
-// a row deleted from the top of the block is not handed out again, as SQLite never did, so a
-// student's bills or a removed teacher's slots never come to name a new row.
+// The highest id the table ever took in the block (see the marks above).
 const highestTakenInBlock = (table) =>
-  `(SELECT seq FROM sqlite_sequence WHERE name = '${table}' AND seq > ${blockStart} AND seq < ${blockEnd})`;
+  `(SELECT highest FROM ${markTable} WHERE table_name = '${table}' AND highest > ${blockStart} AND highest < ${blockEnd})`;
 
 /**
  * The SQL expression of the next free id of this installation's block in `table`: one more than
@@ -107,14 +131,25 @@ export async function currentIdBlock(db) {
   return row ? { block: Number(row.block), deviceId: row.device_id ?? null } : null;
 }
 
+/** Every statement that makes the block's tables and triggers where missing, in order. */
+export const idBlockStatements = Object.freeze([idBlockStatement, idMarkTableStatement, ...idMarkStatements]);
+
+const unitOf = (queries) => queries.map((query) => ({ query, values: [] }));
+
 /**
- * Makes the block table and, when the installation has no block yet, draws one from its device
- * id (a random one when the device id cannot be had). Never rejects: without a block, new rows
- * take SQLite's own next id, as before blocks, and the next start tries again.
+ * Makes the block and marks tables and the marks' triggers where missing and, when the
+ * installation has no block yet, draws one from its device id (a random one when the device id
+ * cannot be had). Never rejects: without a block, new rows take SQLite's own next id, as before
+ * blocks, and without the triggers, the highest id in use; the next start tries again.
  */
 export async function ensureIdBlock(db) {
   try {
-    await db.execute(idBlockStatement, []);
+    await db.executeUnit(unitOf([idBlockStatement, idMarkTableStatement]));
+    try {
+      await db.executeUnit(unitOf(idMarkStatements));
+    } catch {
+      // A table the triggers need is missing: new ids then follow the rows in use.
+    }
     if (await currentIdBlock(db)) return;
     let deviceId = null;
     try {

@@ -30,7 +30,9 @@ function fakeBridge({ failExecute = () => false, rows = () => [], deviceId = 'de
   const state = { calls, loads, blockCalls, block };
   const blockStep = (cmd, args) => {
     if (cmd === 'get_or_create_device_id') return deviceId === null ? Promise.reject('app_data_dir: no home') : Promise.resolve(deviceId);
-    if (!/\blocal_id_block\b/.test(args?.query ?? '')) return null;
+    const texts = [args?.query ?? '', ...(args?.statements ?? []).map((statement) => statement.query)].join('\n');
+    if (!/\blocal_id_(block|marks)\b/.test(texts)) return null;
+    if (cmd === 'plugin:sql|execute_batch') return Promise.resolve(args.statements.map(() => ({ rowsAffected: 0, lastInsertId: 0 })));
     if (cmd === 'plugin:sql|select') return Promise.resolve(state.block ? [{ block: state.block.block, device_id: state.block.deviceId }] : []);
     if (/^INSERT OR IGNORE/.test(args.query)) state.block ??= { block: args.values[0], deviceId: args.values[1] };
     return Promise.resolve([1, 0]);

@@ -7,7 +7,7 @@ import './support/webCrypto.js';
 import { sqliteBridge } from './support/sqliteBridge.js';
 import { SqlDatabase } from '../../src/native/database.js';
 import {
-  blockFromText, blockIdTables, blockOf, currentIdBlock, ensureIdBlock, idBlockCount, idBlockSize, idBlockStatement, lastRowId,
+  blockFromText, blockIdTables, blockOf, currentIdBlock, ensureIdBlock, idBlockCount, idBlockSize, idBlockStatements, lastRowId,
   moveIdBlock, newRowId, newRowIds,
 } from '../../src/native/rowIds.js';
 
@@ -19,7 +19,7 @@ function onDatabase(block, script) {
   const bridge = sqliteBridge();
   try {
     const hold = block === null ? '' : `INSERT INTO local_id_block (slot, block, device_id) VALUES (1, ${block}, 'd');`;
-    return bridge.sql(`${idBlockStatement};\n${hold}\n${script}`);
+    return bridge.sql(`${idBlockStatements.join(';\n')};\n${hold}\n${script}`);
   } finally {
     bridge.remove();
   }
@@ -45,6 +45,8 @@ test('new rows take the next free ids of the installation\'s block, and SQLite\'
     ['several rows of one statement', 5, [base(5) + 1, base(6) + 3], threeEntries, [base(5) + 2, base(5) + 3, base(5) + 4]],
     ['a row deleted from the top of the block leaves its id taken', 5, [base(5) + 1, base(5) + 2, `-${base(5) + 2}`], oneEntry, [base(5) + 3]],
     ['and several rows go on after it', 5, [base(5) + 1, base(5) + 2, `-${base(5) + 2}`], threeEntries, [base(5) + 3, base(5) + 4, base(5) + 5]],
+    // SQLite's own highest id then lies in the other computer's block: the block keeps its own.
+    ['also once another computer\'s row of a higher block came', 5, [base(5) + 1, base(5) + 2, base(9) + 1, `-${base(5) + 2}`], oneEntry, [base(5) + 3]],
     ['no block yet: one row', null, [1, 2], oneEntry, [3]],
     ['no block yet: several rows', null, [4], threeEntries, [5, 6, 7]],
   ];
@@ -93,7 +95,7 @@ test('a block drawn from a text is never block 0 nor past the last, and the same
 /** A database handle over a fresh school database with an empty block table, and its bridge. */
 function handle(t, deviceId) {
   const bridge = sqliteBridge({ deviceId });
-  bridge.sql(idBlockStatement);
+  bridge.sql(`${idBlockStatements.join(';\n')};`);
   bridge.install();
   t.after(() => bridge.remove());
   return { db: SqlDatabase.get('sqlite:tessary.db'), bridge };

@@ -20,6 +20,10 @@ export function installFakeBridge() {
       switch (cmd) {
         case 'plugin:sql|load':
           return args.db;
+        case 'plugin:sql|execute_batch':
+          // The id block's tables and triggers, made as the database opens.
+          if (args.statements.some((st) => /\blocal_id_(block|marks)\b/.test(st.query))) return args.statements.map(() => ({ rowsAffected: 0, lastInsertId: 0 }));
+          return state.command(cmd, args);
         case 'plugin:sql|select':
           // The installation's id block, read once as the database opens: it has one.
           if (/\bFROM local_id_block\b/.test(args.query)) return [{ block: 7, device_id: 'dev-fake' }];
