@@ -1,6 +1,7 @@
 // Accountancy's dialogs at the window's narrowest (960 pixels wide) and at a common laptop width,
-// for a school whose amounts are as large as a school may store: the payment dialog shows each
-// amount whole.
+// for a school whose amounts are as large as a school may store: the new-bill form opens at its
+// top and the payment dialog shows each amount whole. (A select's long choice inside a dialog is
+// the real window's: tests/desktop/forms.)
 import assert from 'node:assert/strict';
 
 import { useApp } from './fixture.js';
@@ -12,6 +13,27 @@ let school;
 
 app.test('a school with large amounts signs in', async ({ page }) => {
   school = await signedInLongSchool(app, page, 'narrowforms');
+});
+
+app.test('+ NEW BILL opens the form at its top, however far it was scrolled when it was cancelled', async ({ page }) => {
+  assert.ok(school, 'the school signed in');
+  await page.setViewportSize({ width: 960, height: 600 });
+  await openPage(page, { nav: 'navAccountancy', ready: '#invoiceListContainer tbody tr' });
+  const box = '#invoiceModalOverlay .tessary-modal-box';
+  await page.click('#openAddInvoice');
+  await page.waitForSelector('#invoiceModalOverlay:not([hidden])');
+  const scrolled = await page.$eval(box, (element) => {
+    element.scrollTop = element.scrollHeight;
+    return element.scrollTop;
+  });
+  await page.click('#cancelInvoiceModal');
+  await page.click('#openAddInvoice');
+  await page.waitForSelector('#invoiceModalOverlay:not([hidden])');
+  const reopened = await page.$eval(box, (element) => element.scrollTop);
+  await page.click('#cancelInvoiceModal');
+  await page.setViewportSize({ width: 1280, height: 800 });
+  assert.ok(scrolled > 0, 'the form is taller than its dialog at 600 pixels high');
+  assert.equal(reopened, 0);
 });
 
 app.test(`the payment dialog shows each amount of its bill on one line at ${widths.join(' and ')} pixels`, async ({ page }) => {
