@@ -1,7 +1,7 @@
-// Accountancy's dialogs at the window's narrowest (960 pixels wide) and at a common laptop width,
-// for a school whose amounts are as large as a school may store: the new-bill form opens at its
-// top and the payment dialog shows each amount whole. (A select's long choice inside a dialog is
-// the real window's: tests/desktop/forms.)
+// Accountancy's dialogs and search box at the window's narrowest (960 pixels wide) and at a common
+// laptop width, for a school whose amounts are as large as a school may store: the new-bill form
+// opens at its top, the payment dialog shows each amount whole and the ledger's search box draws
+// no caret. (A select's long choice inside a dialog is the real window's: tests/desktop/forms.)
 import assert from 'node:assert/strict';
 
 import { useApp } from './fixture.js';
@@ -50,4 +50,11 @@ app.test(`the payment dialog shows each amount of its bill on one line at ${widt
   }
   await page.setViewportSize({ width: 1280, height: 800 });
   assert.deepEqual(broken, []);
+});
+
+app.test("the ledger's search box draws no drop-down caret: it has no list to drop down", async ({ page }) => {
+  assert.ok(school, 'the school signed in');
+  await openPage(page, { nav: 'navAccountancy', tab: 'ledger', ready: '#ledgerSearch' });
+  const look = await page.$eval('#ledgerSearch', (field) => ({ list: field.list?.id ?? null, drawn: getComputedStyle(field).backgroundImage }));
+  assert.deepEqual(look, { list: null, drawn: 'none' });
 });
