@@ -60,6 +60,21 @@ for (const list of lists) {
   });
 }
 
+app.test("the timetable grid shows each cell's subject and teacher whole, over as many lines as they need, at 960 and 1366 pixels", async ({ page }) => {
+  assert.ok(school, 'the school signed in');
+  await openPage(page, { nav: 'navSchedule', ready: '#ttWeeklyBody input' });
+  const cut = [];
+  for (const width of widths) {
+    await page.setViewportSize({ width, height: 800 });
+    // What each cell shows besides its field, which holds one line and cuts a long text short.
+    const cells = await page.$$eval('#ttWeeklyBody input.tt-slot-edit', (fields) =>
+      fields.filter((field) => field.value).map((field) => ({ text: field.value, shown: field.closest('td').innerText.replace(/\s+/g, ' ').trim() })));
+    cut.push(...cells.filter((cell) => cell.shown !== cell.text).map((cell) => `${width} px: ${JSON.stringify(cell.text)} shows as ${JSON.stringify(cell.shown)}`));
+  }
+  await page.setViewportSize({ width: 1280, height: 800 });
+  assert.deepEqual(cut, []);
+});
+
 app.test('the local backup list of Settings shows the longest file name whole inside its panel at 960 pixels', async ({ page }) => {
   assert.ok(school, 'the school signed in');
   // A pre-restore safety copy has the longest name the folder holds.
