@@ -3,6 +3,7 @@ import './featureStyles.js';
 
 import { showMessage } from './app/dialog.js';
 import { reportDownloadFailures } from './app/downloadFailures.js';
+import { watchEmptyDates } from './app/emptyDates.js';
 import { routeTable } from './app/modules.js';
 import { offerStartupRestore } from './app/restoreOffer.js';
 import { pauseAnimationsAtRest } from './app/restState.js';
@@ -15,6 +16,7 @@ registerRoutes(routeTable);
 setFrameWiring(wireNav);
 reportDownloadFailures();
 pauseAnimationsAtRest();
+watchEmptyDates(document);
 
 // ---- Interface start-up ----
 // Three things start at once, none waiting for another: the quiet update check, the database

@@ -1,8 +1,9 @@
 // Shared by the layout browser tests: a school whose lists hold long names, long texts, large
-// amounts and many rows, and a check, run inside the page, that each list shows every cell whole
-// and cuts no button off.
+// amounts and many rows, and checks, run inside the page, that each list shows every cell whole
+// and cuts no button off, and that no amount is broken over two lines.
 
 import { sqlText } from './shell-support.js';
+import { registerSchool, signIn } from './signin-support.js';
 
 const names = [
   'Sita Thapa',
@@ -18,8 +19,31 @@ const subjects = ['English', 'Mathematics', 'Science and Technology', 'Social St
 export const longBillCount = 1200;
 
 /**
+ * Registers a school, signs its administrator (`username`) in and fills its lists with
+ * `longListsSql`; answers the school's code and id.
+ */
+export async function signedInLongSchool(app, page, username) {
+  const code = await registerSchool(page, { username, name: 'Shree Saraswati Higher Secondary School' });
+  await signIn(page, { code, username });
+  const [{ id }] = app.db(`SELECT id FROM schools WHERE school_code = ${sqlText(code)};`);
+  app.db(longListsSql(id));
+  return { code, id };
+}
+
+/** Opens a page by its sidebar link, and an accountancy tab when given; waits for `ready`. */
+export async function openPage(page, { nav, tab, ready }) {
+  await page.click(`#${nav}`);
+  if (tab) await page.click(`.acct-tab[data-tab="${tab}"]`);
+  await page.waitForSelector(ready, { timeout: 60000 });
+}
+
+/** The largest amount a school may store, in rupees. */
+const largestAmount = 1000000000;
+
+/**
  * SQL that fills every list of the school with rows as long as real ones get: names of four
- * words, e-mails and titles of 40 to 60 characters, six- and seven-digit amounts, a staff member
+ * words, e-mails and titles of 40 to 60 characters, amounts up to the largest a school may store
+ * (Rs 1000000000.00), a staff member
  * with every module, bills of every status, and a timetable of two classes.
  */
 export function longListsSql(schoolId) {
@@ -35,13 +59,13 @@ export function longListsSql(schoolId) {
       `INSERT INTO gate_logs (school_id, person_type, person_name, purpose, direction) VALUES (${s}, 'visitor', ${n}, 'Meeting with the class teacher about the annual examination results', ${sqlText(i % 2 ? 'out' : 'in')});`,
       `INSERT INTO library_books (school_id, title, author, copies, available) VALUES (${s}, ${sqlText(`A Brief History of the Kingdom of Nepal, Volume ${i + 1}`)}, ${n}, 1200, 1199);`,
       `INSERT INTO library_issues (school_id, book_id, borrower_name) SELECT ${s}, MAX(id), ${n} FROM library_books WHERE school_id = ${s};`,
-      `INSERT INTO canteen_items (school_id, name, price, stock) VALUES (${s}, ${sqlText(`Vegetable Momo Plate with Tomato Achar ${i}`)}, 125000.5, 100000);`,
-      `INSERT INTO canteen_sales (school_id, item_id, qty, total) SELECT ${s}, MAX(id), 12, 1500006 FROM canteen_items WHERE school_id = ${s};`,
+      `INSERT INTO canteen_items (school_id, name, price, stock) VALUES (${s}, ${sqlText(`Vegetable Momo Plate with Tomato Achar ${i}`)}, ${i % 2 ? 125000.5 : largestAmount}, 100000);`,
+      `INSERT INTO canteen_sales (school_id, item_id, qty, total) SELECT ${s}, MAX(id), 12, ${i % 2 ? 1500006 : largestAmount} FROM canteen_items WHERE school_id = ${s};`,
       `INSERT INTO transport_routes (school_id, route_name, vehicle, driver_name, capacity) VALUES (${s}, ${sqlText(`Kalanki – Balkhu – Kirtipur Ring ${i}`)}, 'Ba 2 Kha 4521', ${n}, 120);`,
       `INSERT INTO transport_students (school_id, route_id, student_name, stop_name) SELECT ${s}, MAX(id), ${n}, 'Naya Bazaar Chowk near the temple' FROM transport_routes WHERE school_id = ${s};`,
       `INSERT INTO lms_materials (school_id, class_label, title, description) VALUES (${s}, '10-A', ${sqlText(`Chapter ${i}: Quadratic equations and their graphs`)}, 'Worksheet with thirty practice questions and worked solutions for the board exam');`,
       `INSERT INTO lms_assignments (school_id, class_label, title, due_date) VALUES (${s}, '10-A', ${sqlText(`Project: Water conservation in the Kathmandu valley ${i}`)}, '2025-03-15');`,
-      `INSERT INTO fee_types (school_id, code, name, default_amount, is_custom) VALUES (${s}, ${sqlText(`CUSTOM_EXAM_${i}`)}, ${sqlText(`Annual examination and laboratory fee ${i}`)}, 118800, 1);`,
+      `INSERT INTO fee_types (school_id, code, name, default_amount, is_custom) VALUES (${s}, ${sqlText(`CUSTOM_EXAM_${i}`)}, ${sqlText(`Annual examination and laboratory fee ${i}`)}, ${i % 2 ? 118800 : largestAmount}, 1);`,
     );
     for (const [label, section] of [['10', 'A'], ['9', 'B']]) {
       sql.push(
@@ -59,15 +83,18 @@ export function longListsSql(schoolId) {
       );
     }
   }
-  const statuses = [['unpaid', 0], ['partial', 59400], ['paid', 118800]];
+  const amounts = [118800, largestAmount, 999999999.99, 11499.25];
+  const statuses = [['unpaid', 0], ['partial', 0.5], ['paid', 1]];
   const bills = [];
   for (let i = 0; i < longBillCount; i += 1) {
-    const [status, paid] = statuses[i % 3];
-    bills.push(`(${s}, 'INV-${50946695 + i}', ${sqlText(names[i % names.length])}, '10-A', 118800, ${paid}, '${status}')`);
+    const amount = amounts[i % amounts.length];
+    const [status, part] = statuses[i % 3];
+    const paid = Math.round(amount * part * 100) / 100;
+    bills.push(`(${s}, 'INV-${50946695 + i}', ${sqlText(names[i % names.length])}, '10-A', ${amount}, ${paid}, '${status}')`);
   }
   sql.push(`INSERT INTO fee_invoices (school_id, invoice_no, student_name, class_label, amount, amount_paid, status) VALUES ${bills.join(',\n')};`);
   sql.push(
-    `INSERT INTO fee_structures (school_id, fee_type_id, class_label, section, amount, academic_year) SELECT ${s}, id, '10', 'A', 1188000, '2081/82' FROM fee_types WHERE school_id = ${s};`,
+    `INSERT INTO fee_structures (school_id, fee_type_id, class_label, section, amount, academic_year) SELECT ${s}, id, '10', 'A', ${largestAmount}, '2081/82' FROM fee_types WHERE school_id = ${s};`,
   );
   return sql.join('\n');
 }
@@ -174,4 +201,31 @@ export function layoutFaults({ panels, rows = 40 }) {
     if (left === rows) faults.push(`${selector}: no rows shown`);
   }
   return faults;
+}
+
+/**
+ * Runs in the page (pass it to `page.evaluate`; it uses nothing from outside). Answers each amount
+ * shown inside the elements the selectors match (a number with paise, with its "Rs" when it has
+ * one) that is broken over two lines or more, as texts; none when every amount is read whole.
+ * @param {string[]} selectors
+ * @returns {string[]}
+ */
+export function brokenAmounts(selectors) {
+  const amount = /(?:Rs\s+)?\d[\d,]*\.\d\d(?!\d)/g;
+  const broken = [];
+  for (const selector of selectors) {
+    for (const root of document.querySelectorAll(selector)) {
+      const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        for (const match of node.data.matchAll(amount)) {
+          const range = document.createRange();
+          range.setStart(node, match.index);
+          range.setEnd(node, match.index + match[0].length);
+          const lines = new Set([...range.getClientRects()].filter((box) => box.width > 0).map((box) => Math.round(box.bottom)));
+          if (lines.size > 1) broken.push(`${selector}: the amount ${JSON.stringify(match[0])} is broken over ${lines.size} lines`);
+        }
+      }
+    }
+  }
+  return broken;
 }

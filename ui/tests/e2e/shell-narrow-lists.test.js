@@ -1,25 +1,18 @@
 // Every list at the window's narrowest (960 pixels wide) and at a common laptop width, filled with
 // long names, long texts, large amounts and many bills: each cell shows its text whole (wrapped,
-// or cut with an ellipsis and whole in its title), the columns stay apart and under their
-// headings, and no button is cut off at the edge of its panel (a panel may scroll sideways).
+// or cut with an ellipsis and whole in its title), no amount is broken over two lines, the columns
+// stay apart and under their headings, and no button is cut off at the edge of its panel (a panel
+// may scroll sideways).
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { useApp } from './fixture.js';
-import { layoutFaults, longBillCount, longListsSql } from './layout-support.js';
-import { registerSchool, signIn, sqlText } from './signin-support.js';
+import { brokenAmounts, layoutFaults, longBillCount, openPage, signedInLongSchool } from './layout-support.js';
 
 const app = useApp();
 const widths = [960, 1366];
 let school;
-
-/** Opens a page by its sidebar link, and an accountancy tab when given; waits for `ready`. */
-async function open(page, { nav, tab, ready }) {
-  await page.click(`#${nav}`);
-  if (tab) await page.click(`.acct-tab[data-tab="${tab}"]`);
-  await page.waitForSelector(ready, { timeout: 60000 });
-}
 
 /** The faults of the panels at each width, each led by the width. */
 async function faultsAtWidths(page, panels) {
@@ -27,18 +20,15 @@ async function faultsAtWidths(page, panels) {
   for (const width of widths) {
     await page.setViewportSize({ width, height: 800 });
     await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-    faults.push(...(await page.evaluate(layoutFaults, { panels })).map((fault) => `${width} px: ${fault}`));
+    const found = [...(await page.evaluate(layoutFaults, { panels })), ...(await page.evaluate(brokenAmounts, panels))];
+    faults.push(...found.map((fault) => `${width} px: ${fault}`));
   }
   await page.setViewportSize({ width: 1280, height: 800 });
   return faults;
 }
 
 app.test('a school with long names, long texts and many bills signs in', async ({ page }) => {
-  const code = await registerSchool(page, { username: 'narrowlists', name: 'Shree Saraswati Higher Secondary School' });
-  await signIn(page, { code, username: 'narrowlists' });
-  const [{ id }] = app.db(`SELECT id FROM schools WHERE school_code = ${sqlText(code)};`);
-  app.db(longListsSql(id));
-  school = { code, id };
+  school = await signedInLongSchool(app, page, 'narrowlists');
 });
 
 const lists = [
@@ -62,13 +52,28 @@ const lists = [
 for (const list of lists) {
   app.test(`${list.name}: every cell whole and every button inside its panel at ${widths.join(' and ')} pixels`, async ({ page }) => {
     assert.ok(school, 'the school signed in');
-    await open(page, { ...list, ready: list.ready ?? `${list.panels.at(-1)} tbody tr` });
+    await openPage(page, { ...list, ready: list.ready ?? `${list.panels.at(-1)} tbody tr` });
     if (list.rowCount) {
       await page.waitForFunction(([panel, count]) => document.querySelectorAll(`${panel} tbody tr`).length === count, [list.panels[0], list.rowCount]);
     }
     assert.deepEqual(await faultsAtWidths(page, list.panels), []);
   });
 }
+
+app.test("the timetable grid shows each cell's subject and teacher whole, over as many lines as they need, at 960 and 1366 pixels", async ({ page }) => {
+  assert.ok(school, 'the school signed in');
+  await openPage(page, { nav: 'navSchedule', ready: '#ttWeeklyBody input' });
+  const cut = [];
+  for (const width of widths) {
+    await page.setViewportSize({ width, height: 800 });
+    // What each cell shows besides its field, which holds one line and cuts a long text short.
+    const cells = await page.$$eval('#ttWeeklyBody input.tt-slot-edit', (fields) =>
+      fields.filter((field) => field.value).map((field) => ({ text: field.value, shown: field.closest('td').innerText.replace(/\s+/g, ' ').trim() })));
+    cut.push(...cells.filter((cell) => cell.shown !== cell.text).map((cell) => `${width} px: ${JSON.stringify(cell.text)} shows as ${JSON.stringify(cell.shown)}`));
+  }
+  await page.setViewportSize({ width: 1280, height: 800 });
+  assert.deepEqual(cut, []);
+});
 
 app.test('the local backup list of Settings shows the longest file name whole inside its panel at 960 pixels', async ({ page }) => {
   assert.ok(school, 'the school signed in');

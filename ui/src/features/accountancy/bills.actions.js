@@ -6,9 +6,10 @@ import { byId, html, setMarkup } from '../../app/dom.js';
 import { textOrJson, writeErrorText } from '../../native/errorText.js';
 import { hideDialog, showDialog } from './overlays.js';
 import { billRecord, formatClassLabel, idOf, invoiceNumber, nextInvoiceNumber } from './model.js';
-import { paymentSavedText, planBill, planPayment, remaining, rs, toPaise, wholeRupees } from './money.js';
+import { paymentSavedText, planBill, planPayment, remaining, rs, toPaise } from './money.js';
 import * as q from './queries.js';
 import { showBillSheet } from './sheet.js';
+import { feeLineLabel } from './view.js';
 
 export const billTexts = Object.freeze({
   nameRequired: 'Student name required.',
@@ -87,7 +88,7 @@ export function billActions(ctx, state, { list, loadFeeTypes }) {
       if (!structure) continue;
       box.checked = true;
       box.dataset.amount = String(structure.amount);
-      box.nextElementSibling.textContent = `${structure.fee_name} — Rs ${wholeRupees(structure.amount)}`;
+      setMarkup(box.nextElementSibling, feeLineLabel(structure.fee_name, structure.amount));
     }
     showMessage(`Loaded ${rows.length} structure line(s).`, 'success');
   }
@@ -172,7 +173,9 @@ export function billActions(ctx, state, { list, loadFeeTypes }) {
     if (!bill) return;
     const left = remaining(bill.amount, bill.amount_paid);
     byId('payInvoiceId').value = String(bill.id);
-    byId('paySummary').textContent = `${bill.invoice_no} · Due ${rs(bill.amount)} · Paid ${rs(bill.amount_paid ?? 0)} · Remaining ${rs(left)}`;
+    // Each amount stays on one line with its name.
+    const amount = (name, value) => html`<span class="amount">${name} ${rs(value)}</span>`;
+    setMarkup(byId('paySummary'), html`${bill.invoice_no} · ${amount('Due', bill.amount)} · ${amount('Paid', bill.amount_paid ?? 0)} · ${amount('Remaining', left)}`);
     byId('payAmount').value = left.toFixed(2);
     showDialog(payOverlay);
   }

@@ -16,7 +16,7 @@ function billRow(bill) {
   const paid = Number(bill.amount_paid) || 0;
   const status = bill.status || paymentStatus(due, paid);
   return html`<tr data-id="${bill.id}"><td>${bill.invoice_no}</td><td>${bill.student_name}</td><td>${bill.class_label || '—'}</td>
-<td>${rs(due)}</td><td>${rs(paid)}</td><td>${rs(Math.max(0, due - paid))}</td>
+<td class="amount">${rs(due)}</td><td class="amount">${rs(paid)}</td><td class="amount">${rs(Math.max(0, due - paid))}</td>
 <td><span class="status-pill ${status === 'paid' ? 'live' : 'demo'}">${status}</span></td>
 <td class="student-actions"><button type="button" class="print-inv-btn">PRINT</button>${status === 'paid' ? '' : html`<button type="button" class="pay-inv-btn">PAY</button>`}</td></tr>`;
 }

@@ -6,7 +6,7 @@ import { hideDialog } from './overlays.js';
 import { billActions } from './bills.actions.js';
 import { billListView } from './bills.list.js';
 import { idOf } from './model.js';
-import { wholeRupees } from './money.js';
+import { feeLineLabel } from './view.js';
 
 /** The fee-line checkboxes of the new-bill form from the fee-type list (active types only). */
 export function renderFeeLineChecks(container, types) {
@@ -16,7 +16,7 @@ export function renderFeeLineChecks(container, types) {
     active.length === 0
       ? html`<span class="acct-faint-inline">No fee types yet.</span>`
       : html`${active.map(
-          (type) => html`<label class="acct-line-check"><input type="checkbox" class="inv-line-cb" data-id="${type.id}" data-name="${type.name}" data-amount="${type.default_amount}"><span>${type.name} — Rs ${wholeRupees(type.default_amount)}</span></label>`,
+          (type) => html`<label class="acct-line-check"><input type="checkbox" class="inv-line-cb" data-id="${type.id}" data-name="${type.name}" data-amount="${type.default_amount}"><span>${feeLineLabel(type.name, type.default_amount)}</span></label>`,
         )}`,
   );
 }

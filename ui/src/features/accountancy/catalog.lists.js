@@ -11,7 +11,7 @@ import { faint } from './view.js';
 function feeTypeTable(types) {
   return html`<table class="student-table"><thead><tr><th>Code</th><th>Name</th><th>Default</th><th>Type</th><th></th></tr></thead><tbody>
 ${types.map(
-  (t) => html`<tr data-id="${t.id}"><td>${t.code}</td><td>${t.name}</td><td>${rs(t.default_amount)}</td><td>${Number(t.is_custom) ? 'Custom' : 'Standard'}</td>
+  (t) => html`<tr data-id="${t.id}"><td>${t.code}</td><td>${t.name}</td><td class="amount">${rs(t.default_amount)}</td><td>${Number(t.is_custom) ? 'Custom' : 'Standard'}</td>
 <td>${Number(t.active) === 1 ? html`<button type="button" class="btn-outline deactivate-ft">OFF</button>` : html`<span class="status-pill demo">OFF</span>`}</td></tr>`,
 )}</tbody></table>`;
 }
@@ -19,7 +19,7 @@ ${types.map(
 function structureTable(rows) {
   return html`<table class="student-table"><thead><tr><th>Class</th><th>Section</th><th>Fee</th><th>Amount</th><th>Year</th><th></th></tr></thead><tbody>
 ${rows.map(
-  (s) => html`<tr data-id="${s.id}"><td>${s.class_label}</td><td>${s.section || '—'}</td><td>${s.fee_name}</td><td>${rs(s.amount)}</td><td>${s.academic_year || '—'}</td>
+  (s) => html`<tr data-id="${s.id}"><td>${s.class_label}</td><td>${s.section || '—'}</td><td>${s.fee_name}</td><td class="amount">${rs(s.amount)}</td><td>${s.academic_year || '—'}</td>
 <td><button type="button" class="btn-outline del-fs">DEL</button></td></tr>`,
 )}</tbody></table>`;
 }

@@ -21,13 +21,13 @@ export const searchDebounceMs = 250;
 const ledgerList = {
   listClass: 'acct-ledger',
   heads: ['Student', 'Class', 'Bills', 'Due', 'Paid', 'Remaining'],
-  row: (r) => html`<tr><td>${r.student_name}</td><td>${r.class_label || '—'}</td><td>${r.bill_count}</td><td>${rs(r.due_total)}</td><td>${rs(r.paid_total)}</td><td><b>${rs(Math.max(0, Number(r.remaining) || 0))}</b></td></tr>`,
+  row: (r) => html`<tr><td>${r.student_name}</td><td>${r.class_label || '—'}</td><td>${r.bill_count}</td><td class="amount">${rs(r.due_total)}</td><td class="amount">${rs(r.paid_total)}</td><td class="amount"><b>${rs(Math.max(0, Number(r.remaining) || 0))}</b></td></tr>`,
 };
 
 const reminderList = {
   listClass: 'acct-reminders',
   heads: ['Invoice', 'Student', 'Left', 'Guardian', ''],
-  row: (r) => html`<tr data-id="${r.id}"><td>${r.invoice_no}</td><td>${r.student_name}</td><td>${rs(remaining(r.amount, r.amount_paid))}</td>
+  row: (r) => html`<tr data-id="${r.id}"><td>${r.invoice_no}</td><td>${r.student_name}</td><td class="amount">${rs(remaining(r.amount, r.amount_paid))}</td>
 <td>${r.guardian_phone || r.guardian_name || '—'}</td><td><button type="button" class="btn-outline draft-reminder-btn">DRAFT</button></td></tr>`,
 };
 

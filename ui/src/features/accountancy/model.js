@@ -48,11 +48,14 @@ export function rolloverLabels(years, now) {
   return { previous, label: `${stem === '' ? calendarYear : stem}-next` };
 }
 
-/** The printed bill's discount label ("10%", "Rs 500", with " · reason"), or undefined for none. */
+/**
+ * The printed bill's discount label ("10%", "Rs 500", with " · reason"), or undefined for none. A
+ * fixed amount keeps its "Rs" on its line (a no-break space).
+ */
 export function discountLabel(type, value, reason) {
   const number = Number(value);
   if (!type || !Number.isFinite(number) || number === 0) return undefined;
-  const label = type === 'percent' ? `${number}%` : `Rs ${number}`;
+  const label = type === 'percent' ? `${number}%` : `Rs\u00a0${number}`;
   return reason ? `${label} · ${reason}` : label;
 }
 

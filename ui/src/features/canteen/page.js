@@ -53,8 +53,8 @@ export function canteenPage(modules) {
   return desk.markup(modules);
 }
 
-const itemRow = (item) => html`<tr><td>${item.name}</td><td>${rupees(item.price)}</td><td>${item.stock}</td></tr>`;
-const saleRow = (sale) => html`<tr><td>${sale.sold_at}</td><td>${sale.name}</td><td>${sale.qty}</td><td>${rupees(sale.total)}</td></tr>`;
+const itemRow = (item) => html`<tr><td>${item.name}</td><td class="amount">${rupees(item.price)}</td><td>${item.stock}</td></tr>`;
+const saleRow = (sale) => html`<tr><td>${sale.sold_at}</td><td>${sale.name}</td><td>${sale.qty}</td><td class="amount">${rupees(sale.total)}</td></tr>`;
 const stocked = (itemList) => itemList.filter((item) => item.stock > 0);
 
 /**

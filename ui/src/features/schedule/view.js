@@ -7,7 +7,10 @@ const EMPTY_TEXT = 'No timetable yet — press AUTO GENERATE.';
 
 export const emptyRow = () => html`<tr><td colspan="6" class="tt-empty">${EMPTY_TEXT}</td></tr>`;
 
-/** One grid cell: the first slot's text, marked when its teacher is booked by another class then. */
+/**
+ * One grid cell: the first slot's text, marked when its teacher is booked by another class then.
+ * The field being typed in holds one line; the text is shown whole, wrapped, under it.
+ */
 function cellMarkup(index, key, day, period) {
   const slot = index.slotAt(key, day, period);
   const classes = index.isConflict(slot) ? 'tt-slot-edit tt-conflict' : 'tt-slot-edit';
@@ -15,7 +18,7 @@ function cellMarkup(index, key, day, period) {
   const text = cellText(slot);
   // The whole text on hover, for a cell too narrow to show it.
   const title = text ? html` title="${text}"` : '';
-  return html`<td class="tt-slot-cell"><input type="text" class="${classes}" data-class="${key}" data-day="${day}" data-period="${period}" value="${text}"${title}${readonly}></td>`;
+  return html`<td class="tt-slot-cell"><div class="tt-slot"><input type="text" class="${classes}" data-class="${key}" data-day="${day}" data-period="${period}" value="${text}"${title}${readonly}><span class="tt-slot-text" aria-hidden="true">${text}</span></div></td>`;
 }
 
 /** The grid body for the shown day: a "Showing" line, then one row per class key. */

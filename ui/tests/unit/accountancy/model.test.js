@@ -42,7 +42,7 @@ test('discount labels as printed', () => {
   for (const [type, value, reason, label] of [
     ['percent', 10, null, '10%'],
     ['percent', 12.5, 'sibling', '12.5% · sibling'],
-    ['fixed', 500, '', 'Rs 500'],
+    ['fixed', 500, '', 'Rs\u00a0500'],
     ['fixed', 0, 'x', undefined],
     [null, 10, 'x', undefined],
   ]) assert.equal(discountLabel(type, value, reason), label);
