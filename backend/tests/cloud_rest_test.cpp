@@ -100,24 +100,36 @@ TEST_F(SupabaseRest, UpsertsOverwriteByUniqueKeyAndReadsSeeThem) {
 }
 
 TEST_F(SupabaseRest, SyncRecordsReadBackNewerThanSinceInTimeOrder) {
-  Json batch = Json::array();
+  // One upsert each, in the order 1, 0, 2, each claiming a time of its own: the cloud stamps them
+  // as they arrive.
   const char* times[] = {"2026-01-31T08:16:00.000Z", "2026-01-31T08:15:00.000Z", "2026-01-31T08:17:00.000Z"};
-  for (int i = 0; i < 3; ++i) {
-    batch.push_back({{"school_code", "S2"}, {"table_name", "students"}, {"row_key", std::to_string(i)},
-                     {"device_id", "dev-1"}, {"payload_cipher", "c" + std::to_string(i)}, {"deleted", 0},
-                     {"updated_at", times[i]}});
-  }
   auto session = SupabaseSession::open(settings);
   ASSERT_TRUE(session.ok());
-  auto sent = session.value().send_expecting_success(
-      supabase_upsert("tessary_sync_records", "school_code,table_name,row_key", dump_json(batch)), kVaultTexts);
-  ASSERT_TRUE(sent.ok()) << sent.error();
+  for (int i : {1, 0, 2}) {
+    Json batch = Json::array({{{"school_code", "S2"}, {"table_name", "students"}, {"row_key", std::to_string(i)},
+                               {"device_id", "dev-1"}, {"payload_cipher", "c" + std::to_string(i)}, {"deleted", 0},
+                               {"updated_at", times[i]}}});
+    auto sent = session.value().send_expecting_success(
+        supabase_upsert("tessary_sync_records", "school_code,table_name,row_key", dump_json(batch)), kVaultTexts);
+    ASSERT_TRUE(sent.ok()) << sent.error();
+  }
 
-  auto body = supabase_rest_request(
-      settings, "tessary_sync_records?school_code=eq.S2&select=row_key&order=updated_at.asc&updated_at=gt." +
-                    percent_encode_query_value("2026-01-31T08:15:00.000Z"));
-  ASSERT_TRUE(body.ok()) << body.error();
-  EXPECT_EQ(Json::parse(body.value()), Json::parse(R"([{"row_key":"0"},{"row_key":"2"}])"));
+  auto read = [&](const std::string& since) {
+    auto body = supabase_rest_request(
+        settings, "tessary_sync_records?school_code=eq.S2&select=row_key,updated_at&order=updated_at.asc" +
+                      (since.empty() ? std::string() : "&updated_at=gt." + percent_encode_query_value(since)));
+    EXPECT_TRUE(body.ok()) << body.error();
+    return body.ok() ? Json::parse(body.value()) : Json::array();
+  };
+  Json all = read("");
+  ASSERT_EQ(all.size(), 3u);
+  std::vector<std::string> keys;
+  for (const auto& r : all) keys.push_back(r.at("row_key").get<std::string>());
+  EXPECT_EQ(keys, (std::vector<std::string>{"1", "0", "2"}));
+  Json newer = read(all[0].at("updated_at").get<std::string>());
+  ASSERT_EQ(newer.size(), 2u);
+  EXPECT_EQ(newer[0].at("row_key"), "0");
+  EXPECT_EQ(newer[1].at("row_key"), "2");
 }
 
 TEST_F(SupabaseRest, StatusAndFailureTexts) {

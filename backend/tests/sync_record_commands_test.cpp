@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cloud/mirror_tables.h"
+#include "cloud/percent_encode.h"
 #include "commands/sync_record_commands.h"
 #include "support/cloud_command_fixture.h"
 
@@ -127,11 +128,13 @@ TEST_F(SyncRecordCommands, MirrorFailuresDoNotMatterButABatchFailureStopsEveryth
 }
 
 TEST_F(SyncRecordCommands, FetchAnswersTheSchoolsRecordsOldestFirstSinceATime) {
-  ASSERT_EQ(upsert(Json::array({record("students", "1", "2026-01-31T08:17:00.000Z"),
-                                record("students", "2", "2026-01-31T08:15:00.000Z"),
-                                record("teachers", "3", "2026-01-31T08:16:00.000Z"),
-                                record("students", "1", "2026-01-31T08:18:00.000Z", "OTHER")})),
-            ok_envelope("ok"));
+  // One upsert each, every one claiming an earlier time than the one before: the cloud stamps
+  // them with its own time, so they read back in the order they arrived.
+  const Json pushes[] = {record("students", "2", "2026-01-31T08:17:00.000Z"),
+                         record("teachers", "3", "2026-01-31T08:16:00.000Z"),
+                         record("students", "1", "2026-01-31T08:15:00.000Z"),
+                         record("students", "1", "2026-01-31T08:14:00.000Z", "OTHER")};
+  for (const auto& one : pushes) ASSERT_EQ(upsert(Json::array({one})), ok_envelope("ok"));
 
   auto keys = [](const Json& answer) {
     std::vector<std::string> out;
@@ -144,6 +147,7 @@ TEST_F(SyncRecordCommands, FetchAnswersTheSchoolsRecordsOldestFirstSinceATime) {
   ASSERT_EQ(all["ok"], true) << all.dump();
   EXPECT_EQ(keys(all), (std::vector<std::string>{"students:2", "teachers:3", "students:1"}));
   EXPECT_EQ(all["value"][0].size(), 7u) << "the seven record members";
+  EXPECT_NE(all["value"][0]["updated_at"], "2026-01-31T08:17:00.000Z") << "the cloud's time, not the one sent";
   auto sent = requests_since(before);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0]["target"],
@@ -154,12 +158,13 @@ TEST_F(SyncRecordCommands, FetchAnswersTheSchoolsRecordsOldestFirstSinceATime) {
   // A blank since reads everything; a given one only what is newer, percent-encoded.
   EXPECT_EQ(keys(fetch({{"schoolCode", "S1"}, {"since", "  "}})).size(), 3u);
   EXPECT_EQ(keys(fetch({{"schoolCode", "S1"}, {"since", nullptr}})).size(), 3u);
+  const std::string first = all["value"][0]["updated_at"].get<std::string>();
   before = request_count();
-  EXPECT_EQ(keys(fetch({{"schoolCode", "S1"}, {"since", " 2026-01-31T08:15:00.000Z "}})),
+  EXPECT_EQ(keys(fetch({{"schoolCode", "S1"}, {"since", " " + first + " "}})),
             (std::vector<std::string>{"teachers:3", "students:1"}));
-  EXPECT_EQ(requests_since(before)[0]["target"].get<std::string>().substr(
-                requests_since(before)[0]["target"].get<std::string>().find("&updated_at=")),
-            "&updated_at=gt.2026-01-31T08%3A15%3A00.000Z");
+  const std::string target = requests_since(before)[0]["target"].get<std::string>();
+  EXPECT_EQ(target.substr(target.find("&updated_at=")), "&updated_at=gt." + percent_encode_query_value(first));
+  EXPECT_EQ(target.find(':', target.find("&updated_at=")), std::string::npos) << "the time's colons are encoded";
 }
 
 TEST_F(SyncRecordCommands, FetchRefusesAnythingButAnArray) {
