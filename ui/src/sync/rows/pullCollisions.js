@@ -15,10 +15,13 @@
 // Table and column names in statement text come from the fixed catalogue only.
 
 import { blockIdTables, lastRowId, newRowId } from '../../native/rowIds.js';
-import { referencesTo, schoolTable } from '../../native/tables.js';
+import { referencesTo, schoolTable, schoolTables } from '../../native/tables.js';
 
 /** What a person calls a row of a table with a unique name, for the run's notes. */
 const rowWords = { staff_users: 'Staff account', fee_types: 'Fee type', academic_years: 'Academic year' };
+
+/** The synced tables whose rows carry a name unique in the school. */
+const namedTables = schoolTables.filter((t) => t.synced && t.uniqueName !== null).map((t) => t.name);
 
 const same = (a, b) => (a ?? null) === (b ?? null) || (a !== null && a !== undefined && b !== null && b !== undefined && String(a) === String(b));
 
@@ -126,7 +129,7 @@ export function collisionFinder(db, schoolId) {
 
   async function loadNames() {
     const loaded = new Map();
-    for (const t of ['staff_users', 'fee_types', 'academic_years']) {
+    for (const t of namedTables) {
       const rows = await db.select(`SELECT * FROM ${t} WHERE school_id = ?`, [schoolId]);
       loaded.set(t, new Map(rows.map((row) => [String(row[schoolTable(t).uniqueName]), row])));
     }

@@ -387,8 +387,8 @@ export async function pullInRun(run, schoolCode, passphrase, options = {}) {
 
     report.wrongPassphrase = decrypted > 0 && wrong === decrypted;
     report.problem = problemText(report);
-    if (merged.length > 0) await saveFingerprints(db, schoolId, await mergedFingerprints(db, schoolId, merged));
-    if (givenWay.length > 0) await saveFingerprints(db, schoolId, givenWay);
+    const held = merged.length > 0 ? await mergedFingerprints(db, schoolId, merged) : [];
+    await saveFingerprints(db, schoolId, [...held, ...givenWay]);
     if (newestSeen !== null) await savePullMark(db, schoolId, newestSeen);
     progress(total, total);
     if (report.applied > 0) {
