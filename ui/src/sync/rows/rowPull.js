@@ -292,12 +292,13 @@ export async function pullInRun(run, schoolCode, passphrase, options = {}) {
         if (losesData(table, row, found.local)) report.notes.push(nameNote(table, name, 'local', null));
         return;
       }
-      const copy = found.pulledHere ? null : await copyBeforeGivingWay();
+      // A row that holds nothing the kept one lacks (a standard fee type seeded on both) goes
+      // without a copy and without a note.
+      const losing = losesData(table, found.local, row);
+      const copy = found.pulledHere || !losing ? null : await copyBeforeGivingWay();
       await db.executeUnit(replaceRowUnit(table, schoolId, found.local, statement, row.id));
       took([statement]);
-      if (losesData(table, found.local, row)) {
-        report.notes.push(nameNote(table, name, 'pulled', copy === null ? null : copy.split(/[\\/]/).pop()));
-      }
+      if (losing) report.notes.push(nameNote(table, name, 'pulled', copy === null ? null : copy.split(/[\\/]/).pop()));
     };
     const flush = async () => {
       let batch = pending;
